@@ -1,0 +1,9 @@
+#include "card/card.h"
+
+void drawcard() {
+    background();
+    disc();
+    discwindows();
+    grid();
+    border();
+}

@@ -1,0 +1,49 @@
+// The program-facing services, handing each call to the back end in use.
+#include "platform/bios.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/display.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+keyboard* keys = nullptr;
+timesource* clocksource = nullptr;
+}  // namespace
+
+void usekeyboard(keyboard* k) { keys = k; }
+void usetimesource(timesource* t) { clocksource = t; }
+timesource& currenttimesource() { return clocksource != nullptr ? *clocksource : systemtime(); }
+
+}  // namespace platform
+
+using namespace platform;
+
+uint16_t bioskey(int16_t command) {
+    // While graphics is on, keystrokes come from the display layer (the window, or the
+    // off-screen layer's own answer); before and after, from the keyboard back end.
+    display* layer = currentdisplay();
+    if (graphicson() && layer != nullptr) {
+        if (command == 0) return layer->takekey();
+        if (command == 1) return layer->peekkey();
+        return 0;
+    }
+    keyboard& k = keys != nullptr ? *keys : stdinkeyboard();
+    if (command == 0) return k.wait();
+    if (command == 1) return k.peek();
+    return 0;
+}
+
+void biosteletype(uint8_t byte) {
+    for (;;) {
+        const ssize_t n = ::write(STDERR_FILENO, &byte, 1);
+        if (n >= 0 || errno != EINTR) return;
+    }
+}
+
+void gettime(timeofday* now) { currenttimesource().now(*now); }
+
+void delay(uint16_t milliseconds) { currenttimesource().pause(milliseconds); }

@@ -1,0 +1,52 @@
+// The display layers behind the graphics kit. One is chosen at start-up; initgraph opens
+// it, the keyboard service asks it for keystrokes while graphics is on, and
+// restorecrtmode closes it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/drivers.h"
+#include "platform/raster.h"
+
+namespace platform {
+
+class display {
+public:
+    virtual ~display() = default;
+
+    // Whether this layer can show graphics here and now. Detection asks it.
+    virtual bool available() = 0;
+
+    // Takes the screen in `mode`. `fb` belongs to the kit and stays valid, at the mode's
+    // size, until close(). Returns 0, or a negative kit error code (nothing is taken).
+    virtual int16_t open(const modeinfo& mode, const framebuffer& fb) = 0;
+
+    // bioskey(1) while graphics is on: the code of the waiting keystroke, which stays
+    // waiting, or 0. Shows the picture first when the kit changed it. A layer may wait
+    // here for input, but never past the next change of the time of day's second.
+    virtual uint16_t peekkey() = 0;
+
+    // bioskey(0) while graphics is on: waits for a keystroke and takes it.
+    virtual uint16_t takekey() = 0;
+
+    // Gives the screen back (or delivers the picture). Returns false, with a short reason
+    // in `failure`, when what the layer had to deliver could not be delivered.
+    virtual bool close(std::string& failure) = 0;
+};
+
+// Counts the kit's drawing calls that may have changed pixels; a layer compares it with
+// the count it last showed.
+uint32_t kitchanges();
+
+// Whether initgraph has succeeded and restorecrtmode not yet been called.
+bool graphicson();
+
+// Why the last close of the display layer failed; empty when it did not.
+const std::string& closefailure();
+
+// The layer that the kit uses from now on (nullptr: none, so nothing is detected).
+void usedisplay(display* layer);
+display* currentdisplay();
+
+}  // namespace platform

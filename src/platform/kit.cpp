@@ -1,0 +1,300 @@
+// The graphics kit's state and its operations, over the raster routines and the chosen
+// display layer.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/drivers.h"
+#include "platform/graphics.h"
+#include "platform/raster.h"
+
+struct bgidriver {
+    const char* name;  // the driver file it stands for, without ".BGI"
+};
+
+const bgidriver attdriver{"ATT"};
+const bgidriver cgadriver{"CGA"};
+const bgidriver egavgadriver{"EGAVGA"};
+const bgidriver hercdriver{"HERC"};
+const bgidriver ibm8514driver{"IBM8514"};
+const bgidriver pc3270driver{"PC3270"};
+
+namespace platform {
+namespace {
+
+const bgidriver* const builtin[] = {&attdriver,     &cgadriver,     &egavgadriver,
+                                    &hercdriver,    &ibm8514driver, &pc3270driver};
+
+// The predefined fills 0 to 11. 0 paints colour 0 everywhere and 1 is solid; the others
+// are hatches and dots that stay legible when magnified.
+constexpr uint8_t fillpatterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // 0 empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // 1 solid
+    {0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // 2 horizontal lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // 3 thin rising diagonals
+    {0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0, 0x81},  // 4 thick rising diagonals
+    {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81},  // 5 thick falling diagonals
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // 6 thin falling diagonals
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // 7 square hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // 8 diagonal cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // 9 interleaved pairs
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // 10 sparse dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // 11 close dots
+};
+
+struct kitstate {
+    bool registered[6] = {};
+    int16_t lasterror = 0;
+    std::string failedfile;  // the driver file named by the last "not found" error
+    const modeinfo* mode = nullptr;  // nullptr while the screen is in text mode
+    std::vector<uint8_t> pixels;
+    framebuffer fb;
+    int16_t colour = 0;
+    int16_t fillpattern = 1;
+    int16_t fillcolour = 0;
+    uint8_t userpattern[8] = {};
+    bool useuser = false;
+    int16_t textsize = 1;
+    uint32_t changes = 0;
+    display* layer = nullptr;
+    std::string closefailure;  // why the last close could not deliver the picture
+};
+
+kitstate kit;
+
+uint8_t reduced(int16_t colour) { return reducecolour(*kit.mode, colour); }
+
+fillspec currentfill() {
+    fillspec f;
+    std::memcpy(f.rows, kit.useuser ? kit.userpattern : fillpatterns[kit.fillpattern], 8);
+    f.colour = reduced(kit.fillcolour);
+    f.background = 0;
+    return f;
+}
+
+// Drawing is ignored until initgraph has succeeded.
+bool drawing() {
+    if (kit.mode == nullptr) return false;
+    ++kit.changes;
+    return true;
+}
+
+}  // namespace
+
+uint32_t kitchanges() { return kit.changes; }
+bool graphicson() { return kit.mode != nullptr; }
+const std::string& closefailure() { return kit.closefailure; }
+void usedisplay(display* layer) { kit.layer = layer; }
+display* currentdisplay() { return kit.layer; }
+
+}  // namespace platform
+
+using namespace platform;
+
+int16_t registerbgidriver(const bgidriver& driver) {
+    for (size_t i = 0; i < 6; ++i) {
+        if (builtin[i] == &driver) {
+            kit.registered[i] = true;
+            return static_cast<int16_t>(i + 1);
+        }
+    }
+    kit.lasterror = errbaddriver;
+    return errbaddriver;
+}
+
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driverpath*/) {
+    kit.lasterror = errnone;
+    if (kit.mode != nullptr) restorecrtmode();
+    int16_t code = *graphdriver;
+    int16_t mode = *graphmode;
+    if (code == 0) {
+        // Detection: a layer that can show graphics is a VGA in its best mode.
+        if (kit.layer == nullptr || !kit.layer->available()) {
+            kit.lasterror = errnotdetected;
+            return;
+        }
+        code = 9;
+        mode = 2;
+    }
+    const char* file = drivername(code);
+    if (file == nullptr) {
+        kit.lasterror = errnotdetected;
+        return;
+    }
+    bool known = false;
+    for (size_t i = 0; i < 6; ++i)
+        if (kit.registered[i] && std::strcmp(builtin[i]->name, file) == 0) known = true;
+    if (!known) {
+        kit.failedfile = std::string(file) + ".BGI";
+        kit.lasterror = errdrivernotfound;
+        return;
+    }
+    const modeinfo* m = findmode(code, mode);
+    if (m == nullptr) {
+        kit.lasterror = errinvalidmode;
+        return;
+    }
+    if (kit.layer == nullptr || !kit.layer->available()) {
+        kit.lasterror = errnotdetected;
+        return;
+    }
+    try {
+        kit.pixels.assign(static_cast<size_t>(m->width) * static_cast<size_t>(m->height), 0);
+    } catch (const std::bad_alloc&) {
+        kit.lasterror = errnodrivermem;
+        return;
+    }
+    kit.fb = framebuffer{m->width, m->height, kit.pixels.data()};
+    const int16_t opened = kit.layer->open(*m, kit.fb);
+    if (opened != 0) {
+        kit.pixels.clear();
+        kit.fb = framebuffer{};
+        kit.lasterror = opened;
+        return;
+    }
+    kit.mode = m;
+    *graphdriver = code;
+    *graphmode = mode;
+    // The state a fresh mode starts in: everything in the highest colour, solid fill,
+    // the unmagnified font.
+    kit.colour = static_cast<int16_t>(m->colours - 1);
+    kit.fillpattern = 1;
+    kit.fillcolour = static_cast<int16_t>(m->colours - 1);
+    kit.useuser = false;
+    kit.textsize = 1;
+    ++kit.changes;
+}
+
+int16_t graphresult() {
+    const int16_t e = kit.lasterror;
+    kit.lasterror = errnone;
+    return e;
+}
+
+const char* grapherrormsg(int16_t errorcode) {
+    static std::string text;
+    switch (errorcode) {
+        case 0: return "No error";
+        case -1: return "(BGI) graphics not installed";
+        case -2: return "Graphics hardware not detected";
+        case -3: text = "Device driver file not found (" + kit.failedfile + ")"; break;
+        case -4: text = "Invalid device driver file (" + kit.failedfile + ")"; break;
+        case -5: return "Not enough memory to load driver";
+        case -6: return "Out of memory in scan fill";
+        case -7: return "Out of memory in flood fill";
+        case -8: text = "Font file not found (" + kit.failedfile + ")"; break;
+        case -9: return "Not enough memory to load font";
+        case -10: return "Invalid graphics mode for selected driver";
+        case -11: return "Graphics error";
+        case -12: return "Graphics I/O error";
+        case -13: text = "Invalid font file (" + kit.failedfile + ")"; break;
+        case -14: return "Invalid font number";
+        case -16: return "Invalid Printer Initialize";
+        case -17: return "Printer Module Not Linked";
+        case -18: return "Invalid File Version Number";
+        default:
+            text = "Graphics error (" + std::to_string(static_cast<uint16_t>(errorcode)) + ")";
+            break;
+    }
+    return text.c_str();
+}
+
+void restorecrtmode() {
+    if (kit.mode == nullptr) return;
+    kit.mode = nullptr;
+    if (kit.layer != nullptr) {
+        kit.closefailure.clear();
+        if (!kit.layer->close(kit.closefailure)) kit.lasterror = errio;
+    }
+    kit.pixels.clear();
+    kit.pixels.shrink_to_fit();
+    kit.fb = framebuffer{};
+}
+
+int16_t getmaxx() { return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->width - 1) : 0; }
+int16_t getmaxy() {
+    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->height - 1) : 0;
+}
+int16_t getmaxcolor() {
+    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->colours - 1) : 0;
+}
+void getaspectratio(int16_t* xasp, int16_t* yasp) {
+    *xasp = kit.mode != nullptr ? kit.mode->xasp : 10000;
+    *yasp = kit.mode != nullptr ? kit.mode->yasp : 10000;
+}
+
+void settextstyle(int16_t font, int16_t direction, int16_t charsize) {
+    if (font != 0 || direction != 0 || charsize < 1 || charsize > 10) {
+        kit.lasterror = errbadfontnumber;
+        return;
+    }
+    kit.textsize = charsize;
+}
+
+void setlinestyle(int16_t /*linestyle*/, uint16_t /*upattern*/, int16_t /*thickness*/) {}
+
+void setcolor(int16_t colour) { kit.colour = colour; }
+
+void setfillstyle(int16_t pattern, int16_t colour) {
+    if (pattern < 0 || pattern > 11) {
+        kit.lasterror = errgeneral;
+        return;
+    }
+    kit.fillpattern = pattern;
+    kit.fillcolour = colour;
+    kit.useuser = false;
+}
+
+void setfillpattern(const uint8_t* upattern, int16_t colour) {
+    // Colours are unsigned numbers to the kit: a negative one is beyond every mode.
+    if (upattern == nullptr || kit.mode == nullptr ||
+        static_cast<uint16_t>(colour) > static_cast<uint16_t>(kit.mode->colours - 1)) {
+        kit.lasterror = errgeneral;
+        return;
+    }
+    std::memcpy(kit.userpattern, upattern, 8);
+    kit.fillcolour = colour;
+    kit.useuser = true;
+}
+
+void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    if (!drawing()) return;
+    fillrect(kit.fb, left, top, right, bottom, currentfill());
+}
+
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (!drawing()) return;
+    drawline(kit.fb, x1, y1, x2, y2, reduced(kit.colour));
+}
+
+void ellipse(int16_t x, int16_t y, int16_t stangle, int16_t endangle, int16_t xradius,
+             int16_t yradius) {
+    if (!drawing()) return;
+    drawarc(kit.fb, x, y, stangle, endangle, xradius, yradius, reduced(kit.colour));
+}
+
+void fillellipse(int16_t x, int16_t y, int16_t xradius, int16_t yradius) {
+    if (!drawing()) return;
+    fillellipsearea(kit.fb, x, y, xradius, yradius, currentfill());
+    drawarc(kit.fb, x, y, 0, 360, xradius, yradius, reduced(kit.colour));
+}
+
+void floodfill(int16_t x, int16_t y, int16_t border) {
+    if (!drawing()) return;
+    if (!floodregion(kit.fb, x, y, reduced(border), currentfill())) kit.lasterror = errnofloodmem;
+}
+
+void outtextxy(int16_t x, int16_t y, const char* text) {
+    if (!drawing()) return;
+    drawtext(kit.fb, x, y, text, kit.textsize, reduced(kit.colour));
+}
+
+void putpixel(int16_t x, int16_t y, int16_t colour) {
+    if (!drawing()) return;
+    if (x < 0 || y < 0 || x >= kit.fb.width || y >= kit.fb.height) return;
+    kit.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(kit.fb.width) +
+                  static_cast<size_t>(x)] = reduced(colour);
+}

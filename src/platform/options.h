@@ -1,0 +1,32 @@
+// The display options: the words that belong to the display layer rather than to the
+// program. They are taken out of the argument vector wherever they stand, before the
+// program reads its own words; a lone "--" ends them and is taken out too.
+#pragma once
+
+#include <string>
+
+#include "platform/bios.h"
+
+namespace platform {
+
+struct options {
+    bool hasoutput = false;
+    std::string output;  // --output FILE: draw off-screen and write FILE ("-": stdout)
+    bool hastime = false;
+    timeofday time{};    // --time HH:MM:SS: the time of day the clock shows
+    bool window = false; // --window: a window rather than the whole screen
+    int monitor = 0;     // --monitor N: full screen on monitor N (1 = the first); 0 = any
+    bool help = false;
+    bool version = false;
+};
+
+// Parses and removes the display options from argv (argc shrinks; argv[argc] stays
+// nullptr). Returns true, or false with a one-line message (ending in a newline) for an
+// unknown option or a bad value.
+bool takeoptions(int& argc, char** argv, options& opts, std::string& message);
+
+// The texts of --help and --version.
+std::string usagetext();
+std::string versiontext();
+
+}  // namespace platform

@@ -1,0 +1,359 @@
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace platform {
+namespace {
+
+inline uint8_t* rowptr(const framebuffer& fb, int32_t y) {
+    return fb.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+}
+
+bool solid(const fillspec& fill) {
+    for (uint8_t r : fill.rows)
+        if (r != 0xFF) return false;
+    return true;
+}
+
+// Paints columns x1..x2 (already clipped, x1 <= x2) of row y with the fill.
+inline void fillspan(const framebuffer& fb, int32_t y, int32_t x1, int32_t x2,
+                     const fillspec& fill, bool issolid) {
+    uint8_t* p = rowptr(fb, y);
+    if (issolid) {
+        std::memset(p + x1, fill.colour, static_cast<size_t>(x2 - x1 + 1));
+        return;
+    }
+    // The pattern row as eight ready colours, so the span loop is a lookup.
+    const uint8_t bits = fill.rows[y & 7];
+    uint8_t cell[8];
+    for (int b = 0; b < 8; ++b)
+        cell[b] = ((bits >> (7 - b)) & 1U) != 0 ? fill.colour : fill.background;
+    for (int32_t x = x1; x <= x2; ++x) p[x] = cell[x & 7];
+}
+
+// Clips the span x1..x2 of row y to the framebuffer and fills it.
+inline void clippedspan(const framebuffer& fb, int32_t y, int32_t x1, int32_t x2,
+                        const fillspec& fill, bool issolid) {
+    if (y < 0 || y >= fb.height) return;
+    x1 = std::max(x1, int32_t{0});
+    x2 = std::min(x2, fb.width - 1);
+    if (x1 > x2) return;
+    fillspan(fb, y, x1, x2, fill, issolid);
+}
+
+inline void plot(const framebuffer& fb, int64_t x, int64_t y, uint8_t colour) {
+    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+    rowptr(fb, static_cast<int32_t>(y))[x] = colour;
+}
+
+inline int64_t magnitude(int32_t r) { return r < 0 ? -static_cast<int64_t>(r) : r; }
+
+// Walks the first-quadrant outline of the ellipse with radii a, b > 0 by the midpoint
+// rule, from (0, b) to (a, 0), calling visit(x, y) for each pixel with y counted upward.
+// x never decreases and y never increases along the walk. The decision values are kept
+// within 64 bits for radii up to 32768 by updating them incrementally.
+template <typename Visit>
+void quadrant(int64_t a, int64_t b, Visit&& visit) {
+    const int64_t a2 = a * a;
+    const int64_t b2 = b * b;
+    int64_t x = 0;
+    int64_t y = b;
+    // Region 1, slope flatter than -1: x steps, y follows. p is 4 f(x + 1, y - 1/2).
+    int64_t p = 4 * b2 - 4 * a2 * b + a2;
+    while (b2 * x < a2 * y) {
+        visit(x, y);
+        if (p < 0) {
+            p += 4 * b2 * (2 * x + 3);
+        } else {
+            p += 4 * b2 * (2 * x + 3) - 8 * a2 * (y - 1);
+            --y;
+        }
+        ++x;
+    }
+    // Region 2, steeper: y steps, x follows. q is 4 f(x + 1/2, y - 1).
+    int64_t q = (b2 * (2 * x + 1) * (2 * x + 1) - 4 * a2 * b2) + 4 * a2 * (y - 1) * (y - 1);
+    for (;;) {
+        visit(x, y);
+        if (y == 0) break;
+        if (q > 0) {
+            q += 4 * a2 * (3 - 2 * y);
+        } else {
+            q += 4 * a2 * (3 - 2 * y) + b2 * (8 * x + 8);
+            ++x;
+        }
+        --y;
+    }
+    // A very flat ellipse leaves region 2 before x has reached a; the outline still runs
+    // out to the end of the major axis.
+    for (int64_t rest = x + 1; rest <= a; ++rest) visit(rest, 0);
+}
+
+// Calls visit(x, y) for every pixel of the outline of the ellipse about the origin, as
+// (dx, dy) screen offsets. Zero radii give the straight segment along the other axis.
+template <typename Visit>
+void outline(int64_t a, int64_t b, Visit&& visit) {
+    if (a == 0 || b == 0) {
+        for (int64_t x = -a; x <= a; ++x)
+            for (int64_t y = -b; y <= b; ++y) visit(x, y);
+        return;
+    }
+    quadrant(a, b, [&](int64_t x, int64_t y) {
+        visit(x, -y);
+        visit(-x, -y);
+        visit(-x, y);
+        visit(x, y);
+    });
+}
+
+}  // namespace
+
+void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              const fillspec& fill) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, int32_t{0});
+    y1 = std::max(y1, int32_t{0});
+    x2 = std::min(x2, fb.width - 1);
+    y2 = std::min(y2, fb.height - 1);
+    if (x1 > x2 || y1 > y2) return;
+    const bool issolid = solid(fill);
+    for (int32_t y = y1; y <= y2; ++y) fillspan(fb, y, x1, x2, fill, issolid);
+}
+
+void drawline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              uint8_t colour) {
+    const fillspec pen{.colour = colour};
+    if (y1 == y2) {
+        if (x1 > x2) std::swap(x1, x2);
+        clippedspan(fb, y1, x1, x2, pen, true);
+        return;
+    }
+    if (x1 == x2) {
+        if (y1 > y2) std::swap(y1, y2);
+        if (x1 < 0 || x1 >= fb.width) return;
+        y1 = std::max(y1, int32_t{0});
+        y2 = std::min(y2, fb.height - 1);
+        for (int32_t y = y1; y <= y2; ++y) rowptr(fb, y)[x1] = colour;
+        return;
+    }
+    const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
+    const int64_t dy = std::abs(static_cast<int64_t>(y2) - y1);
+    const bool xmajor = dx >= dy;
+    // Walk from the end with the lower major coordinate.
+    if (xmajor ? x1 > x2 : y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int64_t major = xmajor ? dx : dy;
+    const int64_t minor = xmajor ? dy : dx;
+    const int64_t step = (xmajor ? y2 > y1 : x2 > x1) ? 1 : -1;
+    const int64_t m0 = xmajor ? x1 : y1;  // major coordinate of the first pixel
+    const int64_t n0 = xmajor ? y1 : x1;
+    const int64_t mlimit = xmajor ? fb.width - 1 : fb.height - 1;
+    const int64_t nlimit = xmajor ? fb.height - 1 : fb.width - 1;
+    // Pixel t (0..major) lies at minor offset round(t * minor / major), halves away from
+    // the start. Start the walk where the major axis enters the screen.
+    int64_t t = std::max(int64_t{0}, -m0);
+    const int64_t tend = std::min(major, mlimit - m0);
+    if (t > tend) return;
+    int64_t off = (2 * t * minor + major) / (2 * major);
+    int64_t err = (2 * t * minor + major) % (2 * major);  // in units of 1 / (2 * major)
+    for (; t <= tend; ++t) {
+        const int64_t m = m0 + t;
+        const int64_t n = n0 + step * off;
+        if (n >= 0 && n <= nlimit) {
+            if (xmajor)
+                rowptr(fb, static_cast<int32_t>(n))[m] = colour;
+            else
+                rowptr(fb, static_cast<int32_t>(m))[n] = colour;
+        }
+        err += 2 * minor;
+        if (err >= 2 * major) {
+            err -= 2 * major;
+            ++off;
+        }
+    }
+}
+
+void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
+             int32_t rx, int32_t ry, uint8_t colour) {
+    const int64_t a = magnitude(rx);
+    const int64_t b = magnitude(ry);
+    const int64_t ex = static_cast<int64_t>(cx);
+    const int64_t ey = static_cast<int64_t>(cy);
+    // Quick reject: the bounding box misses the screen.
+    if (ex + a < 0 || ex - a >= fb.width || ey + b < 0 || ey - b >= fb.height) return;
+    const int32_t span = end - start;
+    if (span >= 360 || span <= -360) {
+        outline(a, b, [&](int64_t dx, int64_t dy) { plot(fb, ex + dx, ey + dy, colour); });
+        return;
+    }
+    // Normalise to lo in [0, 360) and hi = lo + (end - start) mod 360.
+    const int32_t lo = ((start % 360) + 360) % 360;
+    const int32_t hi = lo + (((span % 360) + 360) % 360);
+    // Parametric angle of an offset: cos t = dx / a, sin t = -dy / b. With a zero radius
+    // the segment's points take the direction they lie in.
+    const double sa = b == 0 ? 1.0 : static_cast<double>(b);
+    const double sb = a == 0 ? 1.0 : static_cast<double>(a);
+    outline(a, b, [&](int64_t dx, int64_t dy) {
+        const int64_t px = ex + dx;
+        const int64_t py = ey + dy;
+        if (px < 0 || py < 0 || px >= fb.width || py >= fb.height) return;
+        double deg = std::atan2(-static_cast<double>(dy) * sb, static_cast<double>(dx) * sa) *
+                     (180.0 / 3.14159265358979323846);
+        if (deg < 0) deg += 360.0;
+        if ((deg >= lo && deg <= hi) || (deg + 360.0 >= lo && deg + 360.0 <= hi))
+            rowptr(fb, static_cast<int32_t>(py))[px] = colour;
+    });
+}
+
+void fillellipsearea(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                     const fillspec& fill) {
+    const int64_t a = magnitude(rx);
+    const int64_t b = magnitude(ry);
+    const int64_t ex = static_cast<int64_t>(cx);
+    const int64_t ey = static_cast<int64_t>(cy);
+    if (ex + a < 0 || ex - a >= fb.width || ey + b < 0 || ey - b >= fb.height) return;
+    const bool issolid = solid(fill);
+    auto row = [&](int64_t dy, int64_t halfwidth) {
+        const int64_t y = ey + dy;
+        if (y < 0 || y >= fb.height) return;
+        const int64_t x1 = std::max<int64_t>(ex - halfwidth, 0);
+        const int64_t x2 = std::min<int64_t>(ex + halfwidth, fb.width - 1);
+        if (x1 > x2) return;
+        fillspan(fb, static_cast<int32_t>(y), static_cast<int32_t>(x1),
+                 static_cast<int32_t>(x2), fill, issolid);
+    };
+    if (a == 0 || b == 0) {
+        for (int64_t dy = -b; dy <= b; ++dy) row(dy, a);
+        return;
+    }
+    // The walk visits each row's outline pixels left to right, so the last one seen on a
+    // row is that row's outer edge; a row is filled once the walk has left it.
+    int64_t cury = b;
+    int64_t curx = 0;
+    quadrant(a, b, [&](int64_t x, int64_t y) {
+        if (y != cury) {
+            row(-cury, curx);
+            if (cury != 0) row(cury, curx);
+            cury = y;
+        }
+        curx = x;
+    });
+    row(-cury, curx);
+    if (cury != 0) row(cury, curx);
+}
+
+bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
+                 const fillspec& fill) {
+    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return true;
+    if (rowptr(fb, y)[x] == border) return true;
+    // The region is found first and painted afterwards, so that painted pixels (which may
+    // take the border colour, or keep the colour they had) never change what belongs to
+    // it. A bit per pixel marks what has been taken; seeds wait on an explicit stack.
+    const size_t w = static_cast<size_t>(fb.width);
+    const size_t h = static_cast<size_t>(fb.height);
+    std::vector<uint64_t> taken;
+    struct seed {
+        int32_t x, y;
+    };
+    struct span {
+        int32_t y, x1, x2;
+    };
+    std::vector<seed> stack;
+    std::vector<span> spans;
+    try {
+        taken.assign((w * h + 63) / 64, 0);
+        stack.reserve(64);
+        spans.reserve(64);
+        auto istaken = [&](int32_t px, int32_t py) {
+            const size_t i = static_cast<size_t>(py) * w + static_cast<size_t>(px);
+            return ((taken[i >> 6] >> (i & 63)) & 1U) != 0;
+        };
+        auto take = [&](int32_t py, int32_t x1, int32_t x2) {
+            for (int32_t px = x1; px <= x2; ++px) {
+                const size_t i = static_cast<size_t>(py) * w + static_cast<size_t>(px);
+                taken[i >> 6] |= uint64_t{1} << (i & 63);
+            }
+        };
+        auto open = [&](const uint8_t* row, int32_t px, int32_t py) {
+            return row[px] != border && !istaken(px, py);
+        };
+        // Pushes one seed for each run of open pixels of row py within x1..x2.
+        auto scan = [&](int32_t py, int32_t x1, int32_t x2) {
+            if (py < 0 || py >= fb.height) return;
+            const uint8_t* row = rowptr(fb, py);
+            bool inrun = false;
+            for (int32_t px = x1; px <= x2; ++px) {
+                const bool o = open(row, px, py);
+                if (o && !inrun) stack.push_back({px, py});
+                inrun = o;
+            }
+        };
+        stack.push_back({x, y});
+        while (!stack.empty()) {
+            const seed s = stack.back();
+            stack.pop_back();
+            const uint8_t* row = rowptr(fb, s.y);
+            if (!open(row, s.x, s.y)) continue;
+            int32_t x1 = s.x;
+            int32_t x2 = s.x;
+            while (x1 > 0 && open(row, x1 - 1, s.y)) --x1;
+            while (x2 < fb.width - 1 && open(row, x2 + 1, s.y)) ++x2;
+            take(s.y, x1, x2);
+            spans.push_back({s.y, x1, x2});
+            scan(s.y - 1, x1, x2);
+            scan(s.y + 1, x1, x2);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool issolid = solid(fill);
+    for (const span& s : spans) fillspan(fb, s.y, s.x1, s.x2, fill, issolid);
+    return true;
+}
+
+void drawtext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
+              uint8_t colour) {
+    if (text == nullptr || scale < 1) return;
+    const fillspec pen{.colour = colour};
+    const int64_t cell = 8 * static_cast<int64_t>(scale);
+    if (y + cell <= 0 || y >= fb.height) return;
+    int64_t left = x;
+    for (const char* c = text; *c != '\0'; ++c, left += cell) {
+        if (left >= fb.width) break;
+        if (left + cell <= 0) continue;
+        const auto code = static_cast<unsigned char>(*c);
+        if (code < 32 || code > 126) continue;
+        const uint8_t* glyph = font8x8[code - 32];
+        for (int r = 0; r < 8; ++r) {
+            const unsigned bits = glyph[r];
+            // One span per run of set bits, repeated over the scale rows of this glyph row.
+            for (int c0 = 0; c0 < 8;) {
+                if (((bits >> (7 - c0)) & 1U) == 0) {
+                    ++c0;
+                    continue;
+                }
+                int c1 = c0;
+                while (c1 + 1 < 8 && ((bits >> (7 - (c1 + 1))) & 1U) != 0) ++c1;
+                const int64_t sx1 = left + c0 * static_cast<int64_t>(scale);
+                const int64_t sx2 = left + (c1 + 1) * static_cast<int64_t>(scale) - 1;
+                const int64_t sy1 = y + r * static_cast<int64_t>(scale);
+                for (int64_t sy = sy1; sy < sy1 + scale; ++sy) {
+                    if (sy < 0 || sy >= fb.height) continue;
+                    clippedspan(fb, static_cast<int32_t>(sy),
+                                static_cast<int32_t>(std::max<int64_t>(sx1, -1)),
+                                static_cast<int32_t>(std::min<int64_t>(sx2, fb.width)), pen,
+                                true);
+                }
+                c0 = c1 + 1;
+            }
+        }
+    }
+}
+
+}  // namespace platform

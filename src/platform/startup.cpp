@@ -1,0 +1,65 @@
+#include "platform/startup.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/display_offscreen.h"
+#include "platform/options.h"
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<display> layer;
+options opts;
+
+void writeall(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+int start(int& argc, char** argv) {
+    std::string message;
+    if (!takeoptions(argc, argv, opts, message)) {
+        writeall(STDERR_FILENO, message);
+        return 2;
+    }
+    if (opts.help) {
+        writeall(STDOUT_FILENO, usagetext());
+        return 0;
+    }
+    if (opts.version) {
+        writeall(STDOUT_FILENO, versiontext());
+        return 0;
+    }
+    if (opts.hastime) fixtime(opts.time);
+    if (opts.hasoutput) layer = makeoffscreen(opts.output);
+    usedisplay(layer.get());
+    return -1;
+}
+
+int finish(int16_t value) {
+    if (!closefailure().empty()) {
+        writeall(STDERR_FILENO,
+                 "testcard: cannot write " + opts.output + ": " + closefailure() + "\n");
+        return 1;
+    }
+    return static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFFU);
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "run/run.h"
+
+#include "card/card.h"
+#include "geometry/metrics.h"
+#include "platform/bios.h"
+#include "platform/graphics.h"
+#include "run/console.h"
+
+int16_t graphdriver;
+int16_t graphmode;
+int16_t errorcode;
+
+int16_t testcardmain(int /*argc*/, char** /*argv*/) {
+    registerbgidriver(attdriver);
+    registerbgidriver(cgadriver);
+    registerbgidriver(egavgadriver);
+    registerbgidriver(hercdriver);
+    registerbgidriver(ibm8514driver);
+    registerbgidriver(pc3270driver);
+
+    graphdriver = 0;
+    graphmode = 0;
+
+    initgraph(&graphdriver, &graphmode, "");
+    errorcode = graphresult();
+    if (errorcode != 0) {
+        biosputs(" Graphics System Error: ");
+        biosputs(grapherrormsg(errorcode));
+        biosputs("\r\n");
+        return errorcode;
+    }
+
+    metricsstep();
+    drawcard();
+    bioskey(0);
+
+    restorecrtmode();
+    return 0;
+}

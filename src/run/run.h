@@ -1,0 +1,12 @@
+// The run from start to exit.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t graphdriver;  // 0 = detect, 1 to 10 = a driver; after initgraph the one in use
+extern int16_t graphmode;    // mode within the driver
+extern int16_t errorcode;    // graphresult right after initgraph
+
+// The main routine: argv[1] and argv[2] are the driver and mode words. Returns 0 for a
+// normal end, -1 for a bad name, or the (negative) graphics error code.
+int16_t testcardmain(int argc, char** argv);
