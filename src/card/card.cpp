@@ -5,5 +5,15 @@ void drawcard() {
     disc();
     discwindows();
     grid();
+    greywedge();
+    gratingrow();
+    steprow();
+    colourbars();
+    paletteramp();
+    centresplit();
+    cornerbadges();
+    coloursteps();
+    centrebox();
     border();
+    drivercaption();
 }

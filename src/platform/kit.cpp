@@ -10,6 +10,7 @@
 #include "platform/drivers.h"
 #include "platform/graphics.h"
 #include "platform/raster.h"
+#include "platform/signals.h"
 
 struct bgidriver {
     const char* name;  // the driver file it stands for, without ".BGI"
@@ -156,6 +157,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driverpat
         return;
     }
     kit.mode = m;
+    signalsingraphics(true);
     *graphdriver = code;
     *graphmode = mode;
     // The state a fresh mode starts in: everything in the highest colour, solid fill,
@@ -205,6 +207,7 @@ const char* grapherrormsg(int16_t errorcode) {
 void restorecrtmode() {
     if (kit.mode == nullptr) return;
     kit.mode = nullptr;
+    signalsingraphics(false);
     if (kit.layer != nullptr) {
         kit.closefailure.clear();
         if (!kit.layer->close(kit.closefailure)) kit.lasterror = errio;

@@ -10,6 +10,7 @@
 #include "platform/display_offscreen.h"
 #include "platform/options.h"
 #include "platform/services.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -47,6 +48,7 @@ int start(int& argc, char** argv) {
         writeall(STDOUT_FILENO, versiontext());
         return 0;
     }
+    installsignals();
     if (opts.hastime) fixtime(opts.time);
     if (opts.hasoutput) layer = makeoffscreen(opts.output);
     usedisplay(layer.get());

@@ -1,16 +1,17 @@
 #include "run/run.h"
 
 #include "card/card.h"
+#include "clock/clock.h"
 #include "geometry/metrics.h"
-#include "platform/bios.h"
 #include "platform/graphics.h"
 #include "run/console.h"
+#include "select/selection.h"
 
 int16_t graphdriver;
 int16_t graphmode;
 int16_t errorcode;
 
-int16_t testcardmain(int /*argc*/, char** /*argv*/) {
+int16_t testcardmain(int argc, char** argv) {
     registerbgidriver(attdriver);
     registerbgidriver(cgadriver);
     registerbgidriver(egavgadriver);
@@ -20,6 +21,8 @@ int16_t testcardmain(int /*argc*/, char** /*argv*/) {
 
     graphdriver = 0;
     graphmode = 0;
+    int16_t ended = 0;
+    if (selection(argc, argv, &ended) == 0) return ended;
 
     initgraph(&graphdriver, &graphmode, "");
     errorcode = graphresult();
@@ -32,7 +35,7 @@ int16_t testcardmain(int /*argc*/, char** /*argv*/) {
 
     metricsstep();
     drawcard();
-    bioskey(0);
+    clockstep();
 
     restorecrtmode();
     return 0;

@@ -1,0 +1,5 @@
+#include "card/card.h"
+
+void centresplit() {}
+void centrebox() {}
+void drivercaption() {}

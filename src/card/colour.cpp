@@ -1,0 +1,5 @@
+#include "card/card.h"
+
+void colourbars() {}
+void paletteramp() {}
+void coloursteps() {}

@@ -1,0 +1,4 @@
+#include "card/card.h"
+
+void gratingrow() {}
+void cornerbadges() {}
