@@ -11,8 +11,8 @@ char captionchar[2] = {' ', '\0'};
 
 void centresplit() {
     setfillstyle(1, 0);
-    bar(unitx(3, 1), midy, unitxr(8, 1), unityb(10, 1));    // left box, lower half
-    bar(unitx(14, 1), unity(8, 1), unitxr(19, 1), halfy);   // right box, upper half
+    bar(unitx(3, 1), midy, unitxr(8, 1), unityb(10, 1));   // left box, lower half
+    bar(unitx(14, 1), unity(8, 1), unitxr(19, 1), halfy);  // right box, upper half
 
     // The white lines go in before the white halves and the black ones after, so each
     // line shows only across the half of the other colour.
