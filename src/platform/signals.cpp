@@ -2,49 +2,144 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
-#include "platform/display.h"
 #include "platform/graphics.h"
 
 namespace platform {
 namespace {
 
+using step = void (*)();
+
 constexpr int maxsteps = 8;
-void (*steps[maxsteps])() = {};
-volatile sig_atomic_t nsteps = 0;
+// The handlers read these at any moment: a step is stored before the count that makes
+// it visible, and the fence keeps the compiler from swapping the two.
+step volatile restoresteps[maxsteps] = {};
+volatile sig_atomic_t nrestore = 0;
+step volatile releasesteps[maxsteps] = {};
+step volatile retakesteps[maxsteps] = {};
+volatile sig_atomic_t nstop = 0;
+
 volatile sig_atomic_t pending = 0;
 volatile sig_atomic_t ingraphics = 0;
 
-void runsteps() {
-    for (int i = nsteps - 1; i >= 0; --i)
-        if (steps[i] != nullptr) steps[i]();
+constexpr int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void runrestore() {
+    for (int i = nrestore - 1; i >= 0; --i)
+        if (restoresteps[i] != nullptr) restoresteps[i]();
 }
 
-extern "C" void onsignal(int signo) {
+void runrelease() {
+    for (int i = nstop - 1; i >= 0; --i)
+        if (releasesteps[i] != nullptr) releasesteps[i]();
+}
+
+void runretake() {
+    const int n = nstop;
+    for (int i = 0; i < n; ++i)
+        if (retakesteps[i] != nullptr) retakesteps[i]();
+}
+
+extern "C" void onending(int signo) {
     if (ingraphics != 0) {
         pending = signo;
         return;
     }
-    runsteps();
+    runrestore();
     ::_exit(128 + signo);
+}
+
+extern "C" void onstop(int signo) {
+    const int saved = errno;
+    runrelease();
+    // Stop the way the default action does, so that the shell sees a stop by this very
+    // signal; a process group that no shell could resume ignores it, as it would
+    // without the handler. Execution goes on here once the process is continued.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(signo, &dfl, &mine);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    sigset_t before;
+    ::sigprocmask(SIG_UNBLOCK, &only, &before);
+    ::kill(::getpid(), signo);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(signo, &mine, nullptr);
+    runretake();
+    errno = saved;
+}
+
+extern "C" void oncontinue(int) {
+    const int saved = errno;
+    runretake();
+    errno = saved;
+}
+
+// A signal recorded while graphics was on, that no display layer acted on (one that
+// never waits, for instance), still ends the process with its status.
+void endifpending() {
+    const int signo = pending;
+    if (signo == 0) return;
+    std::fflush(nullptr);
+    runrestore();
+    ::_exit(128 + signo);
+}
+
+void install(int signo, void (*handler)(int), int flags, const sigset_t& mask) {
+    struct sigaction old {};
+    if (::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sa.sa_mask = mask;
+    sa.sa_flags = flags;
+    ::sigaction(signo, &sa, nullptr);
 }
 
 }  // namespace
 
 void installsignals() {
-    struct sigaction sa {};
-    sa.sa_handler = onsignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;  // no SA_RESTART: a blocking read returns, so waits can notice
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(s, &sa, nullptr);
+    // No handler runs inside another: a stop cannot cut into a restore, nor an ending
+    // into a retake.
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : endings) sigaddset(&mask, s);
+    sigaddset(&mask, SIGTSTP);
+    sigaddset(&mask, SIGCONT);
+    // No SA_RESTART for the endings: a blocking wait in graphics returns, so the layer
+    // notices the signal. A stop and a continue need not disturb anyone's wait.
+    for (int s : endings) install(s, onending, 0, mask);
+    install(SIGTSTP, onstop, SA_RESTART, mask);
+    install(SIGCONT, oncontinue, SA_RESTART, mask);
+    static bool once = false;
+    if (!once) {
+        once = true;
+        std::atexit(endifpending);
+    }
 }
 
 void onsignalrestore(void (*restore)()) {
-    if (nsteps < maxsteps) {
-        steps[nsteps] = restore;
-        nsteps = nsteps + 1;
-    }
+    const int n = nrestore;
+    if (n >= maxsteps) return;
+    restoresteps[n] = restore;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    nrestore = n + 1;
+}
+
+void onsignalstop(void (*release)(), void (*retake)()) {
+    const int n = nstop;
+    if (n >= maxsteps) return;
+    releasesteps[n] = release;
+    retakesteps[n] = retake;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    nstop = n + 1;
 }
 
 int pendingsignal() { return pending; }
@@ -52,7 +147,7 @@ int pendingsignal() { return pending; }
 void endbysignal(int signo) {
     restorecrtmode();
     ingraphics = 0;
-    runsteps();
+    runrestore();
     ::_exit(128 + signo);
 }
 

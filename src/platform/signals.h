@@ -1,6 +1,11 @@
 // Signals that end the run: SIGINT, SIGTERM, SIGHUP and SIGQUIT. Whatever the program
 // changed outside itself (the terminal's settings, the screen) is given back first, then
-// the process ends with the conventional status 128 + the signal's number.
+// the process ends with the conventional status 128 + the signal's number. A signal that
+// was ignored when the program started (nohup, a background job of a shell without job
+// control) stays ignored.
+//
+// Stopping: on SIGTSTP (Ctrl+Z) what a stopped process must not hold is given back, then
+// the process stops as it would without a handler; on SIGCONT it is taken again.
 #pragma once
 
 namespace platform {
@@ -13,10 +18,18 @@ void installsignals();
 // Up to eight steps; they run in the reverse order of registration.
 void onsignalrestore(void (*restore)());
 
+// Steps for a stop: `release` runs when SIGTSTP arrives, before the process stops;
+// `retake` when it goes on again (after such a stop, and on any SIGCONT, so it must do
+// nothing when there is nothing to take). Both run in the handlers: async-signal-safe
+// only. Up to eight pairs; releases run in the reverse order of registration, retakes
+// in the order of registration.
+void onsignalstop(void (*release)(), void (*retake)());
+
 // While graphics is on the handler only records the signal, since closing a display is
 // not async-signal-safe. A display layer never waits longer than the next change of the
 // second, and after each wait checks pendingsignal(); when it is not 0 the layer calls
-// endbysignal(), which gives the screen back and ends the process.
+// endbysignal(), which gives the screen back and ends the process. A signal that no
+// layer acted on ends the process when the program exits, with the same status.
 int pendingsignal();
 [[noreturn]] void endbysignal(int signo);
 

@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/display_offscreen.h"
+#include "platform/keyboard_terminal.h"
 #include "platform/options.h"
 #include "platform/services.h"
 #include "platform/signals.h"
@@ -49,6 +50,7 @@ int start(int& argc, char** argv) {
         return 0;
     }
     installsignals();
+    if (::isatty(STDIN_FILENO) == 1) usekeyboard(&terminalkeyboard());
     if (opts.hastime) fixtime(opts.time);
     if (opts.hasoutput) layer = makeoffscreen(opts.output);
     usedisplay(layer.get());
