@@ -50,8 +50,7 @@ int count(const graphicsmode& g, uint8_t colour) {
 // Whether the cell of `c` magnified `scale` times stands at (x, y): its set pixels in
 // `ink`, the others in `paper` (not looked at when negative). Returns the number of set
 // pixels.
-int expectglyph(const graphicsmode& g, int x, int y, char c, int scale, uint8_t ink,
-                int paper) {
+int expectglyph(const graphicsmode& g, int x, int y, char c, int scale, uint8_t ink, int paper) {
     const uint8_t* rows = platform::font8x8[c - 32];
     int set = 0;
     for (int r = 0; r < 8 * scale; ++r) {
@@ -146,6 +145,31 @@ TEST(CentreSplit, WorkedExampleVga) {
     }
 }
 
+// At 640 x 350 the first row of unit row 10 (194) lies below the boxes' last row (193):
+// the lines that end there stick out by one pixel.
+TEST(CentreSplit, LineEndsBelowTheBoxes) {
+    graphicsmode g(3, 1);
+    ASSERT_EQ(unity(10, 1), 194);
+    ASSERT_EQ(unityb(10, 1), 193);
+    paint(5);
+    centresplit();
+    const point points[] = {
+        {120, 194, 15},
+        {520, 194, 0},  // the white line's start, the black line's end
+        {150, 194, 5},
+        {490, 194, 5},
+        {300, 194, 5},
+        // The boxes run from 120 to 244 and from 395 to 519, rows 155 to 193.
+        {120, 193, 0},
+        {519, 190, 15},
+        {520, 190, 5},
+        {119, 190, 5},
+        {120, 155, 0},
+        {520, 155, 15},  // the other two lines' ends, at the top
+    };
+    for (const point& p : points) EXPECT_EQ(g.scr.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST(CentreSplit, LeavesWhiteFillAndBlackColour) {
     graphicsmode g(9, 2);
     paint(5);
@@ -208,6 +232,22 @@ TEST(CentreBox, WorkedExampleVga) {
     bar(1, 0, 1, 0);
     EXPECT_EQ(g.scr.at(0, 0), 15);
     EXPECT_EQ(g.scr.at(1, 0), 8);
+}
+
+TEST(CentreBox, VerticalLinesReachUnitRowTen) {
+    graphicsmode g(3, 1);  // 640 x 350: the box ends at 193, unit row 10 starts at 194
+    paint(5);
+    centrebox();
+    for (int x : {295, 320, 345}) {
+        EXPECT_EQ(g.scr.at(x, 155), 15) << x;
+        EXPECT_EQ(g.scr.at(x, 194), 15) << x;
+        EXPECT_EQ(g.scr.at(x, 195), 5) << x;
+        EXPECT_EQ(g.scr.at(x + 1, 194), 5) << x;
+        EXPECT_EQ(g.scr.at(x + 1, 193), 8) << x;
+    }
+    EXPECT_EQ(g.scr.at(245, 193), 8);
+    EXPECT_EQ(g.scr.at(394, 155), 8);
+    EXPECT_EQ(g.scr.at(395, 155), 5);
 }
 
 // ---- Driver caption ----
