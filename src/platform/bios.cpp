@@ -12,10 +12,12 @@ namespace platform {
 namespace {
 keyboard* keys = nullptr;
 timesource* clocksource = nullptr;
+void (*consolesink)(uint8_t) = nullptr;
 }  // namespace
 
 void usekeyboard(keyboard* k) { keys = k; }
 void usetimesource(timesource* t) { clocksource = t; }
+void useconsole(void (*sink)(uint8_t byte)) { consolesink = sink; }
 timesource& currenttimesource() { return clocksource != nullptr ? *clocksource : systemtime(); }
 
 }  // namespace platform
@@ -38,6 +40,10 @@ uint16_t bioskey(int16_t command) {
 }
 
 void biosteletype(uint8_t byte) {
+    if (consolesink != nullptr) {
+        consolesink(byte);
+        return;
+    }
     for (;;) {
         const ssize_t n = ::write(STDERR_FILENO, &byte, 1);
         if (n >= 0 || errno != EINTR) return;

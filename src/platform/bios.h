@@ -8,7 +8,8 @@
 // code times 256 plus the character code; keys without a character have character 0.
 uint16_t bioskey(int16_t command);
 
-// Writes one byte on the console, unbuffered, exactly as given (CR and LF included).
+// Writes one byte on the console, unbuffered, exactly as given (CR and LF included):
+// standard error, or the sink given to platform::useconsole.
 void biosteletype(uint8_t byte);
 
 struct timeofday {

@@ -27,6 +27,11 @@ public:
 
 void usekeyboard(keyboard* k);
 void usetimesource(timesource* t);
+
+// Where biosteletype's bytes go: each byte is handed to `sink`, in order, one call a
+// byte. nullptr (the start) means standard error, unbuffered. Tests and the fuzzers
+// capture the console this way without touching file descriptors.
+void useconsole(void (*sink)(uint8_t byte));
 timesource& currenttimesource();
 
 // The standard back ends: standard input as the keyboard; the local time of day, or a
