@@ -1,0 +1,116 @@
+// The cost of drawing the whole card in every mode, against one memset of the same
+// framebuffer: card/MODENAME draws the elements from the background to the caption and
+// one pass of the clock; memset/MODENAME writes every byte of the framebuffer once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "card/card.h"
+#include "clock/clock.h"
+#include "geometry/metrics.h"
+#include "platform/display.h"
+#include "platform/drivers.h"
+#include "platform/graphics.h"
+#include "platform/services.h"
+#include "run/run.h"
+
+namespace {
+
+constexpr uint16_t enterkey = 0x1C0D;
+
+// Shows nothing. The keyboard has no key at the first look after `looks` is reset and
+// one at every later look, so the clock draws its three fields once and returns.
+class benchlayer final : public platform::display {
+public:
+    bool available() override { return true; }
+    int16_t open(const platform::modeinfo& /*mode*/, const platform::framebuffer& f) override {
+        fb = f;
+        return 0;
+    }
+    uint16_t peekkey() override { return looks++ == 0 ? 0 : enterkey; }
+    uint16_t takekey() override { return enterkey; }
+    bool close(std::string& /*failure*/) override { return true; }
+
+    platform::framebuffer fb;
+    unsigned looks = 0;
+};
+
+// The same time at every reading, so every pass costs the same.
+class fixedtime final : public platform::timesource {
+public:
+    void now(timeofday& t) override { t = timeofday{12, 34, 56, 0}; }
+    void pause(uint32_t /*milliseconds*/) override {}
+};
+
+void cardbench(benchmark::State& state, int16_t code, int16_t mode) {
+    benchlayer layer;
+    fixedtime clock;
+    platform::usedisplay(&layer);
+    platform::usetimesource(&clock);
+    registerbgidriver(attdriver);
+    registerbgidriver(cgadriver);
+    registerbgidriver(egavgadriver);
+    registerbgidriver(hercdriver);
+    registerbgidriver(ibm8514driver);
+    registerbgidriver(pc3270driver);
+
+    graphdriver = code;
+    graphmode = mode;
+    initgraph(&graphdriver, &graphmode, "");
+    if (graphresult() != 0) {
+        state.SkipWithError("initgraph refused the mode");
+    } else {
+        metricsstep();
+        for (auto _ : state) {
+            layer.looks = 0;
+            drawcard();
+            clockstep();
+            benchmark::DoNotOptimize(layer.fb.pixels);
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * layer.fb.width *
+                                layer.fb.height);
+        restorecrtmode();
+    }
+    platform::usetimesource(nullptr);
+    platform::usedisplay(nullptr);
+}
+
+void memsetbench(benchmark::State& state, size_t bytes) {
+    std::vector<uint8_t> pixels(bytes);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(pixels.data(), value, bytes);
+        value = (value + 1) & 0xFF;
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const platform::adapter& a : platform::adapters()) {
+        for (const platform::modeinfo& m : a.modes) {
+            const std::string name = std::string("card/") + m.name;
+            benchmark::RegisterBenchmark(name.c_str(), cardbench, a.code, m.mode);
+        }
+    }
+    for (const platform::adapter& a : platform::adapters()) {
+        for (const platform::modeinfo& m : a.modes) {
+            const std::string name = std::string("memset/") + m.name;
+            const size_t bytes = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
+            benchmark::RegisterBenchmark(name.c_str(), memsetbench, bytes);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
