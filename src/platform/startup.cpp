@@ -8,6 +8,9 @@
 
 #include "platform/display.h"
 #include "platform/display_offscreen.h"
+#if TESTCARD_HAVE_SDL
+#include "platform/display_sdl.h"
+#endif
 #include "platform/keyboard_terminal.h"
 #include "platform/options.h"
 #include "platform/services.h"
@@ -52,7 +55,19 @@ int start(int& argc, char** argv) {
     installsignals();
     if (::isatty(STDIN_FILENO) == 1) usekeyboard(&terminalkeyboard());
     if (opts.hastime) fixtime(opts.time);
-    if (opts.hasoutput) layer = makeoffscreen(opts.output);
+    if (opts.hasoutput) {
+        layer = makeoffscreen(opts.output);
+    } else {
+#if TESTCARD_HAVE_SDL
+        // The screen; a monitor it lacks, or a console keyboard it cannot read, ends the
+        // run here, before anything is shown.
+        if (const int status = makescreen(opts.window, opts.monitor, layer, message);
+            status >= 0) {
+            writeall(STDERR_FILENO, message);
+            return status;
+        }
+#endif
+    }
     usedisplay(layer.get());
     return -1;
 }

@@ -1,0 +1,24 @@
+// The layer for a real screen, on SDL2: the whole screen of a monitor, or a window,
+// wherever SDL's video starts (X11, Wayland, or the bare console through KMS/DRM).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+
+namespace platform {
+
+// Makes the screen layer for the display options. Returns -1 with the layer in `layer`,
+// or the exit status to end with at once, after the one-line `message`: 2 when the
+// screen has no monitor `monitor` (1 = the first; 0 = no choice), 1 when the screen is
+// the bare console and its keyboard cannot be read. A machine where SDL's video does not
+// start still gets a layer; it is just never available, so detection finds nothing.
+int makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
+               std::string& message);
+
+// Whether a keyboard among the event devices in `dir` ("/dev/input") can be read, which
+// is what the bare console needs to end the run.
+bool keyboardreadable(const char* dir);
+
+}  // namespace platform
