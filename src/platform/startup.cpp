@@ -8,7 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/display_offscreen.h"
-#if TESTCARD_HAVE_SDL
+#ifdef TESTCARD_HAVE_SDL
 #include "platform/display_sdl.h"
 #endif
 #include "platform/keyboard_terminal.h"
@@ -58,7 +58,7 @@ int start(int& argc, char** argv) {
     if (opts.hasoutput) {
         layer = makeoffscreen(opts.output);
     } else {
-#if TESTCARD_HAVE_SDL
+#ifdef TESTCARD_HAVE_SDL
         // The screen; a monitor it lacks, or a console keyboard it cannot read, ends the
         // run here, before anything is shown.
         if (const int status = makescreen(opts.window, opts.monitor, layer, message);
