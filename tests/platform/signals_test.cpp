@@ -1,0 +1,91 @@
+// The signal handlers, each in a child process of its own (handlers installed in the
+// test process would outlive the test).
+#include "platform/signals.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Steps that say on standard error that they ran (write is async-signal-safe).
+void say(const char* text) {
+    if (::write(STDERR_FILENO, text, std::strlen(text)) < 0) return;
+}
+void restorefirst() { say("[first]"); }
+void restoresecond() { say("[second]"); }
+void release() { say("[release]"); }
+void retake() { say("[retake]"); }
+
+TEST(SignalsDeathTest, AnEndingSignalRunsTheRestoreStepsLastFirstThenExits) {
+    for (const int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signo);
+        EXPECT_EXIT(
+            {
+                platform::installsignals();
+                platform::onsignalrestore(restorefirst);
+                platform::onsignalrestore(restoresecond);
+                std::raise(signo);
+                say("[went on]");
+                std::_Exit(1);
+            },
+            testing::ExitedWithCode(128 + signo), "^\\[second\\]\\[first\\]$");
+    }
+}
+
+TEST(SignalsDeathTest, InGraphicsTheSignalWaitsUntilTheProgramEnds) {
+    EXPECT_EXIT(
+        {
+            platform::installsignals();
+            platform::onsignalrestore(restorefirst);
+            platform::signalsingraphics(true);
+            std::raise(SIGINT);
+            if (platform::pendingsignal() == SIGINT) say("[recorded]");
+            platform::signalsingraphics(false);
+            say("[went on]");
+            std::exit(0);  // no layer acted on it: the end of the program does
+        },
+        testing::ExitedWithCode(130), "^\\[recorded\\]\\[went on\\]\\[first\\]$");
+}
+
+TEST(SignalsDeathTest, ALayerEndsTheRunByARecordedSignal) {
+    EXPECT_EXIT(
+        {
+            platform::installsignals();
+            platform::onsignalrestore(restorefirst);
+            platform::signalsingraphics(true);
+            std::raise(SIGTERM);
+            platform::endbysignal(platform::pendingsignal());
+        },
+        testing::ExitedWithCode(143), "^\\[first\\]$");
+}
+
+TEST(SignalsDeathTest, ASignalIgnoredAtStartStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            platform::installsignals();
+            platform::onsignalrestore(restorefirst);
+            std::raise(SIGHUP);
+            say("[went on]");
+            std::_Exit(7);
+        },
+        testing::ExitedWithCode(7), "^\\[went on\\]$");
+}
+
+TEST(SignalsDeathTest, AContinueRetakesWithoutARelease) {
+    EXPECT_EXIT(
+        {
+            platform::installsignals();
+            platform::onsignalstop(release, retake);
+            std::raise(SIGCONT);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "^\\[retake\\]$");
+}
+
+}  // namespace
