@@ -1,0 +1,443 @@
+#!/usr/bin/env python3
+"""The card on a real X screen: each test starts its own Xvfb server and runs testcard on it.
+
+Usage: screen_test.py TESTCARD_BINARY [TEST_NAME ...]   (--list prints the test names)
+
+Exit status 77 when every test run was skipped (no Xvfb or no helper tool here), so that
+CTest reports a skip rather than a pass.
+"""
+
+import ctypes
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = None  # set from the command line
+
+# Generous: the machine may be busy. Nothing here asserts how long anything took.
+STARTUP = 30.0
+ENDING = 20.0
+
+
+def needtools(*tools):
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        raise unittest.SkipTest("not installed here: " + ", ".join(missing))
+
+
+class xserver:
+    """An Xvfb server of its own, on the first free display number (-displayfd)."""
+
+    def __init__(self, width, height, depth=24):
+        needtools("Xvfb")
+        self.width, self.height = width, height
+        rfd, wfd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x{depth}",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        number = b""
+        deadline = time.monotonic() + STARTUP
+        with os.fdopen(rfd, "rb") as r:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        env["DISPLAY"] = self.display
+        env["SDL_VIDEODRIVER"] = "x11"
+        # Leaks inside the X, GL and SDL libraries are not this program's to fix; the unit
+        # tests check its own code for leaks.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        return env
+
+    def run(self, *args, check=True, **kw):
+        return subprocess.run(list(args), env=self.env(), check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+    def screenshot(self, window="root"):
+        """The screen (or one window) as raw RGB bytes."""
+        return self.run("import", "-window", window, "-depth", "8", "rgb:-").stdout
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(ENDING)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class testcard:
+    """testcard running on an X server."""
+
+    def __init__(self, server, *args):
+        self.server = server
+        self.proc = subprocess.Popen([BINARY, *args], env=server.env(), stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.err = b""
+
+    def window(self):
+        """The id of the program's window, once it is mapped and stays the same (SDL may
+        make a window again when it sets up its renderer)."""
+        deadline = time.monotonic() + STARTUP
+        last, seen = None, 0
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise AssertionError(f"testcard ended early with status {self.proc.returncode}: "
+                                     f"{self.proc.stderr.read().decode(errors='replace')}")
+            found = self.server.run("xdotool", "search", "--onlyvisible", "--pid",
+                                    str(self.proc.pid), check=False)
+            ids = found.stdout.split()
+            now = ids[-1].decode() if ids else None
+            seen = seen + 1 if now is not None and now == last else 0
+            if seen >= 3:
+                return now
+            last = now
+            time.sleep(0.1)
+        raise AssertionError("no window appeared")
+
+    def ended(self):
+        """The exit status, waiting for it; the time waited is in self.waited."""
+        start = time.monotonic()
+        try:
+            _, self.err = self.proc.communicate(timeout=ENDING)
+        finally:
+            self.waited = time.monotonic() - start
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.communicate()
+        return self.proc.returncode
+
+    def running_after(self, seconds):
+        try:
+            self.proc.wait(seconds)
+            return False
+        except subprocess.TimeoutExpired:
+            return True
+
+    def cputicks(self):
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime, fields 14 and 15
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+def offscreen(*args):
+    """The --output PNG of the same card, as raw RGB bytes, with its size."""
+    needtools("convert")
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "card.png")
+        subprocess.run([BINARY, *args, "--output", path], check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(path, "rb") as f:
+            width, height = struct.unpack(">II", f.read(24)[16:24])
+        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             stdout=subprocess.PIPE).stdout
+    return rgb, width, height
+
+
+def eventually(get, want, timeout=STARTUP):
+    """Calls get() until it returns want or the time is up; returns the last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = get()
+        if got == want or time.monotonic() > deadline:
+            return got
+        time.sleep(0.2)
+
+
+def litbox(rgb, width, height):
+    """The bounding box (left, top, right, bottom) of the pixels that are not black."""
+    stride = width * 3
+    rows = [y for y in range(height) if rgb[y * stride:(y + 1) * stride].strip(b"\0")]
+    if not rows:
+        return None
+    left, right = stride, 0
+    for y in rows:
+        row = rgb[y * stride:(y + 1) * stride]
+        left = min(left, len(row) - len(row.lstrip(b"\0")))
+        right = max(right, len(row.rstrip(b"\0")) - 1)
+    return left // 3, rows[0], right // 3, rows[-1]
+
+
+def closewindow(server, window):
+    """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+    try:
+        x11 = ctypes.CDLL("libX11.so.6")
+    except OSError as e:
+        raise unittest.SkipTest(f"libX11 is not loadable: {e}")
+
+    class clientmessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+    class xevent(ctypes.Union):
+        _fields_ = [("xclient", clientmessage), ("pad", ctypes.c_long * 24)]
+
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(xevent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # Xlib's default error handler would end this process; a window already gone shows up
+    # as the run not ending instead.
+    handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+    x11.XSetErrorHandler(handler)
+    dpy = x11.XOpenDisplay(server.display.encode())
+    if not dpy:
+        raise AssertionError("cannot connect to " + server.display)
+    e = xevent()
+    e.xclient.type = 33  # ClientMessage
+    e.xclient.window = int(window)
+    e.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    e.xclient.format = 32
+    e.xclient.l[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    e.xclient.l[1] = 0  # CurrentTime
+    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(e))
+    x11.XFlush(dpy)
+    x11.XCloseDisplay(dpy)
+
+
+class FullScreen(unittest.TestCase):
+    def setUp(self):
+        needtools("xdotool", "import")
+
+    def test_vga_screen_is_the_offscreen_picture(self):
+        want, w, h = offscreen("VGA", "--time", "12:00:00")
+        self.assertEqual((w, h), (640, 480))
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA", "--time", "12:00:00")
+            try:
+                card.window()
+                got = eventually(x.screenshot, want)
+                self.assertEqual(len(got), len(want))
+                differ = sum(1 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3])
+                self.assertEqual(differ, 0, f"{differ} pixels differ from the --output picture")
+            finally:
+                card.stop()
+
+    def test_320x200_modes_are_centred_and_keep_their_shape(self):
+        modes = [(d, f"{p}C{n}") for d, p in (("CGA", "CGA"), ("MCGA", "MCGA"),
+                                                ("ATT400", "ATT400")) for n in range(4)]
+        _, w, h = offscreen(*modes[0])
+        if (w, h) != (320, 200):
+            self.skipTest("the command line does not choose the mode yet")
+        shape = 320 * 8333 / (200 * 10000)
+        with xserver(1280, 1024) as x:
+            for driver, mode in modes:
+                with self.subTest(mode=mode):
+                    card = testcard(x, driver, mode, "--time", "12:00:00")
+                    try:
+                        card.window()
+                        # The border is lit on the outermost pixels of the emulated screen, and
+                        # the letterbox is black: the lit box is the presented picture. 1280 is
+                        # 4 x 320, so the sides are exact; 200 rows become 960.
+                        box = eventually(lambda: litbox(x.screenshot(), 1280, 1024),
+                                         (0, 32, 1279, 991))
+                        self.assertIsNotNone(box)
+                        left, top, right, bottom = box
+                        pw, ph = right - left + 1, bottom - top + 1
+                        self.assertLessEqual(abs(left - (1279 - right)), 1, box)
+                        self.assertLessEqual(abs(top - (1023 - bottom)), 1, box)
+                        self.assertTrue(pw == 1280 or ph == 1024, box)
+                        self.assertLess(abs(pw / ph - shape) / shape, 0.01, box)
+                    finally:
+                        card.stop()
+
+    def test_a_key_ends_the_run_with_status_0(self):
+        for key in ("a", "space", "Escape", "F1", "Up", "KP_Enter", "ctrl+c", "alt+x"):
+            with self.subTest(key=key), xserver(640, 480) as x:
+                card = testcard(x, "VGA")
+                try:
+                    card.window()
+                    time.sleep(0.5)  # the clock is running
+                    sent = time.monotonic()
+                    x.run("xdotool", "key", key)
+                    status = card.ended()
+                    print(f"key {key}: ended {time.monotonic() - sent:.3f} s after it was sent")
+                    self.assertEqual(status, 0, card.err)
+                    self.assertEqual(card.err, b"")
+                finally:
+                    card.stop()
+
+    def test_modifier_keys_alone_are_not_keystrokes(self):
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA")
+            try:
+                card.window()
+                for key in ("Shift_L", "Control_R", "Alt_L", "Super_L", "Caps_Lock", "Num_Lock"):
+                    x.run("xdotool", "key", key)
+                self.assertTrue(card.running_after(1.5), "a modifier key ended the run")
+                x.run("xdotool", "key", "Return")
+                self.assertEqual(card.ended(), 0, card.err)
+            finally:
+                card.stop()
+
+    def test_closing_the_window_ends_the_run_with_status_0(self):
+        for args in (("VGA",), ("VGA", "--window")):
+            with self.subTest(args=args), xserver(640, 480) as x:
+                card = testcard(x, *args)
+                try:
+                    window = card.window()
+                    time.sleep(0.5)
+                    sent = time.monotonic()
+                    closewindow(x, window)
+                    status = card.ended()
+                    print(f"close {args}: ended {time.monotonic() - sent:.3f} s after the request")
+                    self.assertEqual(status, 0, card.err)
+                finally:
+                    card.stop()
+
+    def test_the_clock_keeps_the_process_idle(self):
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA")
+            try:
+                card.window()
+                time.sleep(1.0)
+                tick = os.sysconf("SC_CLK_TCK")
+                before, start = card.cputicks(), time.monotonic()
+                time.sleep(5.0)
+                after, wall = card.cputicks(), time.monotonic() - start
+                share = (after - before) / tick / wall
+                print(f"CPU over {wall:.2f} s of clock: {(after - before) / tick:.3f} s, "
+                      f"{100 * share:.2f}% of the wall time")
+                self.assertLess(share, 0.20)
+                x.run("xdotool", "key", "q")
+                self.assertEqual(card.ended(), 0, card.err)
+            finally:
+                card.stop()
+
+    def test_losing_the_display_ends_the_run_with_one_line(self):
+        x = xserver(640, 480)
+        card = testcard(x, "VGA")
+        try:
+            card.window()
+            time.sleep(0.5)
+            x.close()
+            status = card.ended()
+            self.assertNotEqual(status, 0)
+            lines = card.err.decode(errors="replace").splitlines()
+            self.assertEqual(len(lines), 1, card.err)
+            self.assertIn("lost the display", lines[0])
+        finally:
+            card.stop()
+            x.close()
+
+
+class Window(unittest.TestCase):
+    def setUp(self):
+        needtools("xdotool", "import")
+
+    def test_a_resized_window_keeps_the_shape_centred(self):
+        with xserver(1280, 1024) as x:
+            card = testcard(x, "VGA", "--window", "--time", "12:00:00")
+            try:
+                window = card.window()
+                x.run("xdotool", "windowsize", window, "800", "400")
+                # 4:3 in 800 x 400 is 533 x 400, 133 columns of black on each side.
+                box = eventually(lambda: litbox(x.screenshot(window), 800, 400),
+                                 (133, 0, 665, 399))
+                self.assertEqual(box, (133, 0, 665, 399))
+                x.run("xdotool", "windowsize", window, "640", "960")
+                # Now 640 x 480, 240 rows above and below; a whole factor, so every pixel
+                # is the --output picture's.
+                want, _, _ = offscreen("VGA", "--time", "12:00:00")
+                got = eventually(lambda: x.screenshot(window)[240 * 640 * 3:720 * 640 * 3], want)
+                self.assertEqual(got, want)
+                x.run("xdotool", "key", "--window", window, "Return")
+            finally:
+                card.stop()
+
+
+class Monitors(unittest.TestCase):
+    def test_a_monitor_the_screen_lacks_is_refused(self):
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA", "--monitor", "2")
+            self.assertEqual(card.ended(), 2)
+            lines = card.err.decode().splitlines()
+            self.assertEqual(len(lines), 1, card.err)
+            self.assertIn("no monitor 2", lines[0])
+
+    def test_the_first_monitor_is_there(self):
+        needtools("xdotool")
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA", "--monitor", "1")
+            try:
+                card.window()
+                x.run("xdotool", "key", "Return")
+                self.assertEqual(card.ended(), 0, card.err)
+            finally:
+                card.stop()
+
+
+def alltests():
+    loader = unittest.TestLoader()
+    suite = unittest.TestSuite()
+    for case in (FullScreen, Window, Monitors):
+        suite.addTests(loader.loadTestsFromTestCase(case))
+    return suite
+
+
+def names(suite):
+    for t in suite:
+        if isinstance(t, unittest.TestSuite):
+            yield from names(t)
+        else:
+            yield t.id().split(".", 1)[1]
+
+
+def main():
+    global BINARY
+    if len(sys.argv) > 1 and sys.argv[1] == "--list":
+        print("\n".join(names(alltests())))
+        return 0
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    BINARY = sys.argv[1]
+    wanted = sys.argv[2:]
+    suite = alltests()
+    if wanted:
+        suite = unittest.TestSuite(
+            unittest.defaultTestLoader.loadTestsFromName(n, sys.modules[__name__]) for n in wanted)
+    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
+        return 77
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
