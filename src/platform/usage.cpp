@@ -1,18 +1,35 @@
 #include <cstdio>
+#include <cstring>
 
 #include "platform/drivers.h"
 #include "platform/options.h"
+#include "select/tables.h"
 
 namespace platform {
+namespace {
+
+// The mode that a driver word alone selects, from the selection's own table.
+int16_t defaultmode(const char* driver) {
+    for (const driverrow& row : drivertable)
+        if (std::strcmp(row.name, driver) == 0) return row.defaultmode;
+    return -1;
+}
+
+}  // namespace
 
 std::string usagetext() {
     std::string text =
         "Usage: testcard [DRIVER [MODE]] [OPTION]...\n"
         "       testcard ASK [MODE] [OPTION]...\n"
-        "Shows a monitor test card until a key is pressed.\n"
+        "Shows a monitor test card with a live clock until a key is pressed.\n"
         "\n"
-        "With no DRIVER the display is detected (VGA, VGAHI). ASK chooses the driver and\n"
-        "the mode from two menus. Names are matched without regard to case.\n"
+        "With no DRIVER the display is detected (as VGA in VGAHI). DRIVER alone selects\n"
+        "its default mode, marked below; MODE selects a mode by name. Names are matched\n"
+        "without regard to case, and words after MODE are ignored.\n"
+        "\n"
+        "ASK asks for the driver and the mode in two menus, one key each: a digit picks\n"
+        "a driver, ENTER detects, ESC quits; a digit or a letter A to S picks a mode,\n"
+        "ENTER or ESC keeps the default. A MODE word after ASK replaces the menu's mode.\n"
         "\n"
         "Drivers and their modes:\n";
     for (const adapter& a : adapters()) {
@@ -20,9 +37,11 @@ std::string usagetext() {
         std::snprintf(line, sizeof line, "  %-8s", a.name);
         text += line;
         bool first = true;
+        const int16_t fallback = defaultmode(a.name);
         for (const modeinfo& m : a.modes) {
-            std::snprintf(line, sizeof line, "%s%-10s %4d x %-4d %3d colours\n",
-                          first ? " " : "           ", m.name, m.width, m.height, m.colours);
+            std::snprintf(line, sizeof line, "%s%-10s %4d x %-4d %3d colours%s\n",
+                          first ? " " : "           ", m.name, m.width, m.height, m.colours,
+                          m.mode == fallback ? "  (default)" : "");
             text += line;
             first = false;
         }
@@ -31,22 +50,29 @@ std::string usagetext() {
         "\n"
         "Options:\n"
         "  --output FILE    draw off-screen and write the card to FILE as a PNG\n"
-        "                   ('-' for standard output)\n"
+        "                   ('-' for standard output); no key is waited for\n"
         "  --time HH:MM:SS  show this time of day instead of the clock's\n"
         "  --window         show the card in a window instead of full screen\n"
         "  --monitor N      full screen on monitor N (1 is the first)\n"
-        "  --help           show this help and exit\n"
+        "  --help, -h       show this help and exit\n"
         "  --version        show the version and exit\n"
-        "  --               end of options\n"
+        "  --               end of options: later words are DRIVER and MODE\n"
+#ifndef TESTCARD_HAVE_SDL
+        "\n"
+        "This build has no screen layer: without --output no display is found.\n"
+#endif
+        "\n"
+        "Messages and menus are written to standard error.\n"
         "\n"
         "Exit status:\n"
-        "  0    a key ended the card, or ESC at the driver menu\n"
-        "  1    the card could not be written to FILE\n"
-        "  2    unknown option or bad option value\n"
-        "  255  bad driver or mode name\n"
-        "  246  the driver has no such mode\n"
-        "  254  no graphics display found\n"
-        "  other values of 256 + error code for other graphics errors\n";
+        "  0      a key ended the card, or ESC at the driver menu\n"
+        "  1      the card could not be written to FILE\n"
+        "  2      an unknown option or a bad option value\n"
+        "  246    the driver lacks the mode (HGC VGAHI, for instance)\n"
+        "  254    no graphics display found\n"
+        "  255    a bad driver or mode name\n"
+        "  128+N  ended by signal N (130 for Ctrl+C)\n"
+        "  other  256 + the (negative) code of another graphics error\n";
     return text;
 }
 
