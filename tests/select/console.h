@@ -86,8 +86,10 @@ inline std::deque<uint16_t> keysof(const std::string& text) {
 // An argument vector as the program gets it: the program name, the words, nullptr.
 class arguments {
 public:
-    explicit arguments(const std::vector<std::string>& words) : words_(words) {
-        words_.insert(words_.begin(), "testcard");
+    explicit arguments(const std::vector<std::string>& words) {
+        words_.reserve(words.size() + 1);
+        words_.emplace_back("testcard");
+        for (const auto& w : words) words_.push_back(w);
         for (auto& w : words_) argv_.push_back(w.data());
         argv_.push_back(nullptr);
     }
