@@ -36,6 +36,7 @@ struct modecase {
     int16_t colours;
     shows reduce;
 };
+// clang-format off
 constexpr modecase modes[29] = {
     {1, 0, "CGAC0", 320, 200, 4, shows::four},
     {1, 1, "CGAC1", 320, 200, 4, shows::four},
@@ -67,6 +68,7 @@ constexpr modecase modes[29] = {
     {9, 2, "VGAHI", 640, 480, 16, shows::lowfour},
     {10, 0, "PC3270HI", 720, 350, 2, shows::two},
 };
+// clang-format on
 
 // Enough for every kind of operation to meet every other one, and a fast single run. A
 // flood fill may cover the whole screen, pixel by pixel, so only a few count.
@@ -90,11 +92,16 @@ void check(bool ok, const char* what) {
 uint8_t shown(const modecase& m, int16_t colour) {
     const auto c = static_cast<uint16_t>(colour);
     switch (m.reduce) {
-        case shows::two: return c != 0 ? 1 : 0;
-        case shows::four: return c > 3 ? 3 : static_cast<uint8_t>(c);
-        case shows::lowtwo: return static_cast<uint8_t>(c & 3U);
-        case shows::lowfour: return static_cast<uint8_t>(c & 15U);
-        case shows::all: return static_cast<uint8_t>(c & 255U);
+        case shows::two:
+            return c != 0 ? 1 : 0;
+        case shows::four:
+            return c > 3 ? 3 : static_cast<uint8_t>(c);
+        case shows::lowtwo:
+            return static_cast<uint8_t>(c & 3U);
+        case shows::lowfour:
+            return static_cast<uint8_t>(c & 15U);
+        case shows::all:
+            return static_cast<uint8_t>(c & 255U);
     }
     return 0;
 }
@@ -141,8 +148,7 @@ void start(int16_t code, int16_t mode) {
     check(layer.fb.width == want->width && layer.fb.height == want->height &&
               layer.fb.pixels != nullptr,
           "framebuffer of the wrong size");
-    check(getmaxx() == want->width - 1 && getmaxy() == want->height - 1,
-          "getmaxx/getmaxy wrong");
+    check(getmaxx() == want->width - 1 && getmaxy() == want->height - 1, "getmaxx/getmaxy wrong");
     check(getmaxcolor() == want->colours - 1, "getmaxcolor wrong");
     int16_t xasp = 0;
     int16_t yasp = 0;
@@ -181,8 +187,7 @@ NOFEEDBACK void unchangedoutside(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
         }
         if (std::memcmp(now + row, was + row, static_cast<size_t>(x1)) != 0) fail(what);
         const auto right = static_cast<size_t>(x2 + 1);
-        if (std::memcmp(now + row + right, was + row + right, static_cast<size_t>(w) - right) !=
-            0)
+        if (std::memcmp(now + row + right, was + row + right, static_cast<size_t>(w) - right) != 0)
             fail(what);
     }
 }
@@ -212,12 +217,16 @@ NOFEEDBACK void floodcheck(int16_t x, int16_t y, int16_t border) {
     }
 }
 
-int64_t magnitude(int16_t r) { return r < 0 ? -static_cast<int64_t>(r) : r; }
+int64_t magnitude(int16_t r) {
+    return r < 0 ? -static_cast<int64_t>(r) : r;
+}
 
 void runop(reader& in) {
     const uint8_t op = in.byte();
     switch (op % 17) {
-        case 0: setcolor(in.number()); break;
+        case 0:
+            setcolor(in.number());
+            break;
         case 1: {
             // The twelve predefined fills most of the time, any number otherwise.
             const uint8_t sel = in.byte();
@@ -240,17 +249,16 @@ void runop(reader& in) {
             break;
         }
         case 4: {
-            const int16_t x1 = in.number(), y1 = in.number(), x2 = in.number(),
-                          y2 = in.number();
+            const int16_t x1 = in.number(), y1 = in.number(), x2 = in.number(), y2 = in.number();
             snapshot();
             line(x1, y1, x2, y2);
-            unchangedoutside(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                             std::max(y1, y2), "line painted outside its end points' box");
+            unchangedoutside(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                             "line painted outside its end points' box");
             break;
         }
         case 5: {
-            const int16_t x = in.number(), y = in.number(), st = in.number(),
-                          en = in.number(), rx = in.number(), ry = in.number();
+            const int16_t x = in.number(), y = in.number(), st = in.number(), en = in.number(),
+                          rx = in.number(), ry = in.number();
             snapshot();
             ellipse(x, y, st, en, rx, ry);
             unchangedoutside(x - magnitude(rx), y - magnitude(ry), x + magnitude(rx),
@@ -297,9 +305,9 @@ void runop(reader& in) {
             unchangedoutside(x, y, x, y, "putpixel painted another pixel");
             if (current != nullptr && x >= 0 && y >= 0 && x < layer.fb.width &&
                 y < layer.fb.height) {
-                const uint8_t got = layer.fb.pixels[static_cast<size_t>(y) *
-                                                        static_cast<size_t>(layer.fb.width) +
-                                                    static_cast<size_t>(x)];
+                const uint8_t got =
+                    layer.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(layer.fb.width) +
+                                    static_cast<size_t>(x)];
                 check(got == shown(*current, c), "putpixel stored the wrong reduced colour");
             }
             break;
@@ -313,7 +321,9 @@ void runop(reader& in) {
             settextstyle(font, dir, size);
             break;
         }
-        case 11: setlinestyle(in.number(), in.word(), in.number()); break;
+        case 11:
+            setlinestyle(in.number(), in.word(), in.number());
+            break;
         case 12: {
             if (current == nullptr) break;
             check(getmaxx() == current->width - 1 && getmaxy() == current->height - 1 &&
@@ -328,7 +338,9 @@ void runop(reader& in) {
             check(std::strlen(msg) < 200, "grapherrormsg gave a runaway text");
             break;
         }
-        case 14: start(in.number(), in.number()); break;  // any pair, mostly refused
+        case 14:
+            start(in.number(), in.number());
+            break;  // any pair, mostly refused
         case 15: {
             restorecrtmode();
             check(!platform::graphicson(), "graphics on after restorecrtmode");

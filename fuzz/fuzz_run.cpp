@@ -36,7 +36,7 @@ struct driverrule {
     int16_t modes;  // how many modes the kit has for the driver, numbered from 0
 };
 constexpr driverrule drivers[10] = {
-    {"CGA", 1, 1, 5},     {"MCGA", 2, 1, 6}, {"EGA", 3, 1, 2},    {"EGA64", 4, 1, 2},
+    {"CGA", 1, 1, 5},     {"MCGA", 2, 1, 6},    {"EGA", 3, 1, 2}, {"EGA64", 4, 1, 2},
     {"EGAMONO", 5, 0, 1}, {"IBM8514", 6, 1, 2}, {"HGC", 7, 0, 1}, {"ATT400", 8, 1, 6},
     {"VGA", 9, 2, 3},     {"PC3270", 10, 0, 1},
 };
@@ -45,11 +45,11 @@ struct moderule {
     int16_t mode;
 };
 constexpr moderule modenames[29] = {
-    {"CGAC0", 0},     {"CGAC1", 1},     {"CGAC2", 2},    {"CGAC3", 3},     {"CGAHI", 4},
-    {"MCGAC0", 0},    {"MCGAC1", 1},    {"MCGAC2", 2},   {"MCGAC3", 3},    {"MCGAMED", 4},
-    {"MCGAHI", 5},    {"EGALO", 0},     {"EGAHI", 1},    {"EGA64LO", 0},   {"EGA64HI", 1},
-    {"EGAMONOHI", 0}, {"HGCHI", 0},     {"ATT400C0", 0}, {"ATT400C1", 1},  {"ATT400C2", 2},
-    {"ATT400C3", 3},  {"ATT400MED", 4}, {"ATT400HI", 5}, {"VGALO", 0},     {"VGAMED", 1},
+    {"CGAC0", 0},     {"CGAC1", 1},     {"CGAC2", 2},     {"CGAC3", 3},     {"CGAHI", 4},
+    {"MCGAC0", 0},    {"MCGAC1", 1},    {"MCGAC2", 2},    {"MCGAC3", 3},    {"MCGAMED", 4},
+    {"MCGAHI", 5},    {"EGALO", 0},     {"EGAHI", 1},     {"EGA64LO", 0},   {"EGA64HI", 1},
+    {"EGAMONOHI", 0}, {"HGCHI", 0},     {"ATT400C0", 0},  {"ATT400C1", 1},  {"ATT400C2", 2},
+    {"ATT400C3", 3},  {"ATT400MED", 4}, {"ATT400HI", 5},  {"VGALO", 0},     {"VGAMED", 1},
     {"VGAHI", 2},     {"PC3270HI", 0},  {"IBM8514LO", 0}, {"IBM8514HI", 1},
 };
 // The name the kit gives the mode that a driver code shows in a mode number.
@@ -110,8 +110,8 @@ constexpr uint16_t esckey = 27;
 // What the run must do. With no display and a named driver the kit may report either
 // the missing hardware or the missing mode when both apply, so that case has two
 // acceptable outcomes.
-std::vector<outcome> model(const std::vector<std::string>& words,
-                           const std::vector<uint16_t>& keys, bool present) {
+std::vector<outcome> model(const std::vector<std::string>& words, const std::vector<uint16_t>& keys,
+                           bool present) {
     outcome o;
     size_t next = 0;
     auto key = [&]() -> uint8_t {
@@ -196,8 +196,8 @@ std::vector<outcome> model(const std::vector<std::string>& words,
         return {o};
     }
     const char* name = kitmodename(driver, mode);
-    if (name == nullptr) return present ? std::vector<outcome>{nomode}
-                                        : std::vector<outcome>{nomode, nohardware};
+    if (name == nullptr)
+        return present ? std::vector<outcome>{nomode} : std::vector<outcome>{nomode, nohardware};
     if (!present) return {nohardware};
     o.mode = name;
     return {o};
@@ -226,15 +226,21 @@ public:
 };
 
 std::string console;
-void capture(uint8_t byte) { console.push_back(static_cast<char>(byte)); }
+void capture(uint8_t byte) {
+    console.push_back(static_cast<char>(byte));
+}
 
 void printescaped(const std::string& text) {
     for (char ch : text) {
         const auto c = static_cast<uint8_t>(ch);
-        if (c == '\r') std::fputs("\\r", stderr);
-        else if (c == '\n') std::fputs("\\n\n    ", stderr);
-        else if (c >= 32 && c < 127 && c != '\\') std::fputc(c, stderr);
-        else std::fprintf(stderr, "\\x%02X", c);
+        if (c == '\r')
+            std::fputs("\\r", stderr);
+        else if (c == '\n')
+            std::fputs("\\n\n    ", stderr);
+        else if (c >= 32 && c < 127 && c != '\\')
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02X", c);
     }
 }
 
@@ -293,10 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const outcome* match = nullptr;
     for (const outcome& w : wanted)
         if (w.value == value && w.console == console) match = &w;
-    if (match == nullptr) fail("the run's value or console text is not the defined one",
-                               wanted.front(), value);
-    if (keys.taken != match->keystaken) fail("the run took another number of keystrokes",
-                                             *match, value);
+    if (match == nullptr)
+        fail("the run's value or console text is not the defined one", wanted.front(), value);
+    if (keys.taken != match->keystaken)
+        fail("the run took another number of keystrokes", *match, value);
     if (platform::graphicson()) fail("graphics still on at the end", *match, value);
     if (layer.opens != layer.closes) fail("the display was not given back", *match, value);
     if (match->mode == nullptr) {

@@ -102,6 +102,21 @@ run = {
 }
 
 
+PRESSES = 69  # the entries of the key press table in fuzz_keys.cpp
+keys = {
+    # Arbitrary bytes: text, a cursor key, ESC ESC, a cut-short sequence, UTF-8.
+    "text": b"\x00" + b"hello, world\r\n",
+    "sequences": b"\x00" + b"\x1b[A\x1b\x1b\x1b[1;5\x1bOPq\x1b[[B\x1b[200~x",
+    "utf8": b"\x00" + "é€😀".encode() + b"\xc3\x80\x80\xff\xf5\xe2\x82",
+    # The same with a pause after every byte (a mask of one byte, all ones).
+    "paused": b"\x02\xff" + b"\x1b\x1b[\xc3a\r",
+    # Key presses: every key of the table once, then again with a pause after each.
+    "everykey": b"\x01" + bytes(range(PRESSES)),
+    "everykeypaused": b"\x01" + bytes(0x80 | i for i in range(PRESSES)),
+    "escthenkeys": b"\x01" + bytes([0, 11, 0, 0, 17, 0, 1]),
+}
+
+
 def write(name, seeds):
     d = os.path.join(here, "corpus", name)
     shutil.rmtree(d, ignore_errors=True)
@@ -113,3 +128,4 @@ def write(name, seeds):
 
 write("fuzz_kit", kit)
 write("fuzz_run", run)
+write("fuzz_keys", keys)
