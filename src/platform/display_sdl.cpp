@@ -189,14 +189,28 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_APP_NAME, "testcard");
+        // Only drivers that show something and read a keyboard: SDL would otherwise fall
+        // back to its off-screen driver where there is no screen, and the run would never
+        // end. Wayland is tried only where a compositor can be (the client library
+        // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
+        // in the environment still decides.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
+                                              ? "x11,wayland,KMSDRM"
+                                              : "x11,KMSDRM");
         guardconsole();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videofailed_ = true;
             return false;
         }
-        videoup_ = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         driver_ = driver != nullptr ? driver : "";
+        if (driver_ == "offscreen" || driver_ == "dummy" || driver_ == "evdev") {
+            SDL_Quit();
+            videofailed_ = true;
+            return false;
+        }
+        videoup_ = true;
         onconsole_ = SDL_strcasecmp(driver_.c_str(), "KMSDRM") == 0;
         if (onconsole_) consolemuted = 1;
         if (driver_ == "x11") watchx11();
