@@ -10,6 +10,7 @@ CTest reports a skip rather than a pass.
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -355,6 +356,19 @@ class FullScreen(unittest.TestCase):
             x.close()
 
 
+    def test_a_signal_gives_the_screen_back_and_ends_with_its_status(self):
+        for signo in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signo.name), xserver(640, 480) as x:
+                card = testcard(x, "VGA")
+                try:
+                    card.window()
+                    time.sleep(0.5)
+                    card.proc.send_signal(signo)
+                    self.assertEqual(card.ended(), 128 + signo, card.err)
+                finally:
+                    card.stop()
+
+
 class Window(unittest.TestCase):
     def setUp(self):
         needtools("xdotool", "import")
@@ -401,10 +415,24 @@ class Monitors(unittest.TestCase):
                 card.stop()
 
 
+class NoScreen(unittest.TestCase):
+    def test_without_a_screen_nothing_is_detected(self):
+        # SDL would fall back to its off-screen driver, which shows nothing and has no
+        # keyboard: that must count as no screen, not as one that never lets go.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER")}
+        for extra in ({}, {"SDL_VIDEODRIVER": "offscreen"}, {"SDL_VIDEODRIVER": "dummy"}):
+            with self.subTest(env=extra):
+                r = subprocess.run([BINARY, "VGA"], env={**env, **extra}, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=ENDING)
+                self.assertEqual(r.returncode, 254)
+                self.assertEqual(r.stderr, b" Graphics System Error: Graphics hardware not detected\r\n")
+
+
 def alltests():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Window, Monitors):
+    for case in (FullScreen, Window, Monitors, NoScreen):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 
