@@ -1,9 +1,11 @@
 #include "platform/keyboard_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -194,19 +196,19 @@ uint16_t keydecoder::sequencekey() const {
 namespace {
 
 // The terminal the keyboard has in non-canonical mode, for the signal handlers; -1 when
-// none. Changed only with the handlers' signals blocked, so a handler sees the settings
-// and the descriptor together.
-volatile sig_atomic_t rawfd = -1;
+// none. The settings are written before the descriptor is published and only while it
+// is -1, so a handler, on this thread or another one, sees them whole.
+std::atomic<int> rawfd{-1};
 termios saved{};  // as the terminal was before
 termios raw{};    // as the keyboard has it
 
 void releaseterminal() {
-    const int fd = rawfd;
+    const int fd = rawfd.load(std::memory_order_acquire);
     if (fd >= 0) ::tcsetattr(fd, TCSANOW, &saved);
 }
 
 void retaketerminal() {
-    const int fd = rawfd;
+    const int fd = rawfd.load(std::memory_order_acquire);
     if (fd >= 0) ::tcsetattr(fd, TCSANOW, &raw);
 }
 
@@ -225,16 +227,17 @@ int setattr(int fd, const termios& t) {
     }
 }
 
-// Blocks the signals whose handlers read rawfd, saved and raw, for one scope.
+// Blocks, on this thread, the signals whose handlers change the terminal's settings, so
+// that no handler cuts in between a change and the record of it.
 class handlersheld {
 public:
     handlersheld() {
         sigset_t s;
         sigemptyset(&s);
         for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&s, signo);
-        ::sigprocmask(SIG_BLOCK, &s, &before_);
+        ::pthread_sigmask(SIG_BLOCK, &s, &before_);
     }
-    ~handlersheld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    ~handlersheld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
     handlersheld(const handlersheld&) = delete;
     handlersheld& operator=(const handlersheld&) = delete;
 
@@ -255,9 +258,9 @@ public:
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         raw = t;
-        rawfd = fd;
+        rawfd.store(fd, std::memory_order_release);
         if (setattr(fd, raw) != 0) {
-            rawfd = -1;
+            rawfd.store(-1, std::memory_order_release);
             return;
         }
         fd_ = fd;
@@ -266,7 +269,7 @@ public:
         if (fd_ < 0) return;
         const handlersheld held;
         setattr(fd_, saved);
-        rawfd = -1;
+        rawfd.store(-1, std::memory_order_release);
     }
     rawmode(const rawmode&) = delete;
     rawmode& operator=(const rawmode&) = delete;

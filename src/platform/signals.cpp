@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,31 +17,33 @@ namespace {
 using step = void (*)();
 
 constexpr int maxsteps = 8;
-// The handlers read these at any moment: a step is stored before the count that makes
-// it visible, and the fence keeps the compiler from swapping the two.
-step volatile restoresteps[maxsteps] = {};
-volatile sig_atomic_t nrestore = 0;
-step volatile releasesteps[maxsteps] = {};
-step volatile retakesteps[maxsteps] = {};
-volatile sig_atomic_t nstop = 0;
+// The handlers read these at any moment, on any thread (a display layer may have some):
+// a step is stored before the count that makes it visible. Lock-free atomics are safe
+// in a handler.
+step restoresteps[maxsteps] = {};
+std::atomic<int> nrestore{0};
+step releasesteps[maxsteps] = {};
+step retakesteps[maxsteps] = {};
+std::atomic<int> nstop{0};
 
-volatile sig_atomic_t pending = 0;
-volatile sig_atomic_t ingraphics = 0;
+std::atomic<int> pending{0};
+std::atomic<int> ingraphics{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void runrestore() {
-    for (int i = nrestore - 1; i >= 0; --i)
+    for (int i = nrestore.load(std::memory_order_acquire) - 1; i >= 0; --i)
         if (restoresteps[i] != nullptr) restoresteps[i]();
 }
 
 void runrelease() {
-    for (int i = nstop - 1; i >= 0; --i)
+    for (int i = nstop.load(std::memory_order_acquire) - 1; i >= 0; --i)
         if (releasesteps[i] != nullptr) releasesteps[i]();
 }
 
 void runretake() {
-    const int n = nstop;
+    const int n = nstop.load(std::memory_order_acquire);
     for (int i = 0; i < n; ++i)
         if (retakesteps[i] != nullptr) retakesteps[i]();
 }
@@ -69,9 +72,9 @@ extern "C" void onstop(int signo) {
     sigemptyset(&only);
     sigaddset(&only, signo);
     sigset_t before;
-    ::sigprocmask(SIG_UNBLOCK, &only, &before);
-    ::kill(::getpid(), signo);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &before);
+    std::raise(signo);  // to this very thread, which now lets it through
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::sigaction(signo, &mine, nullptr);
     runretake();
     errno = saved;
@@ -126,20 +129,18 @@ void installsignals() {
 }
 
 void onsignalrestore(void (*restore)()) {
-    const int n = nrestore;
+    const int n = nrestore.load();
     if (n >= maxsteps) return;
     restoresteps[n] = restore;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    nrestore = n + 1;
+    nrestore.store(n + 1, std::memory_order_release);
 }
 
 void onsignalstop(void (*release)(), void (*retake)()) {
-    const int n = nstop;
+    const int n = nstop.load();
     if (n >= maxsteps) return;
     releasesteps[n] = release;
     retakesteps[n] = retake;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    nstop = n + 1;
+    nstop.store(n + 1, std::memory_order_release);
 }
 
 int pendingsignal() { return pending; }
