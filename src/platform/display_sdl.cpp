@@ -87,6 +87,9 @@ volatile sig_atomic_t consolemuted = 0;
 void giveconsole() {  // async-signal-safe
     if (consolefd >= 0 && consolemuted != 0) ::ioctl(consolefd, KDSKBMODE, consolemode);
 }
+void retakeconsole() {  // async-signal-safe: after a stop, while SDL still runs
+    if (consolefd >= 0 && consolemuted != 0) ::ioctl(consolefd, KDSKBMODE, K_OFF);
+}
 void giveconsoleatexit() { giveconsole(); }
 
 void guardconsole() {
@@ -103,6 +106,7 @@ void guardconsole() {
     consolefd = fd;
     consolemode = mode;
     onsignalrestore(giveconsole);
+    onsignalstop(giveconsole, retakeconsole);
     std::atexit(giveconsoleatexit);
 }
 
@@ -212,7 +216,8 @@ public:
         }
         videoup_ = true;
         onconsole_ = SDL_strcasecmp(driver_.c_str(), "KMSDRM") == 0;
-        if (onconsole_) consolemuted = 1;
+        // SDL leaves the console keyboard on when asked to (for debugging).
+        if (onconsole_ && std::getenv("SDL_INPUT_LINUX_KEEP_KBD") == nullptr) consolemuted = 1;
         if (driver_ == "x11") watchx11();
         return true;
     }
