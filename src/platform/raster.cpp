@@ -19,20 +19,49 @@ bool solid(const fillspec& fill) {
     return true;
 }
 
+// n bytes of colour c at p. Short runs, which a card has by the tens of thousands
+// (narrow bars and grating stripes, drawn a row at a time), are written with a few
+// overlapping word stores rather than a call to memset.
+inline void solidrun(uint8_t* p, size_t n, uint8_t c) {
+    if (n > 32) {
+        std::memset(p, c, n);
+        return;
+    }
+    const uint64_t w = 0x0101010101010101ULL * c;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &w, 8);
+        std::memcpy(p + n - 8, &w, 8);
+    } else if (n >= 4) {
+        const auto v = static_cast<uint32_t>(w);
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else if (n >= 2) {
+        const auto v = static_cast<uint16_t>(w);
+        std::memcpy(p, &v, 2);
+        std::memcpy(p + n - 2, &v, 2);
+    } else {
+        *p = c;
+    }
+}
+
 // Paints columns x1..x2 (already clipped, x1 <= x2) of row y with the fill.
 inline void fillspan(const framebuffer& fb, int32_t y, int32_t x1, int32_t x2,
                      const fillspec& fill, bool issolid) {
     uint8_t* p = rowptr(fb, y);
     if (issolid) {
-        std::memset(p + x1, fill.colour, static_cast<size_t>(x2 - x1 + 1));
+        solidrun(p + x1, static_cast<size_t>(x2 - x1) + 1, fill.colour);
         return;
     }
-    // The pattern row as eight ready colours, so the span loop is a lookup.
+    // The pattern row as eight ready colours in screen order, so that the aligned groups
+    // of eight columns in the middle of the span are single word stores.
     const uint8_t bits = fill.rows[y & 7];
     uint8_t cell[8];
     for (int b = 0; b < 8; ++b)
         cell[b] = ((bits >> (7 - b)) & 1U) != 0 ? fill.colour : fill.background;
-    for (int32_t x = x1; x <= x2; ++x) p[x] = cell[x & 7];
+    int32_t x = x1;
+    for (; x <= x2 && (x & 7) != 0; ++x) p[x] = cell[x & 7];
+    for (; x + 7 <= x2; x += 8) std::memcpy(p + x, cell, 8);
+    for (; x <= x2; ++x) p[x] = cell[x & 7];
 }
 
 // Clips the span x1..x2 of row y to the framebuffer and fills it.
@@ -51,6 +80,23 @@ inline void plot(const framebuffer& fb, int64_t x, int64_t y, uint8_t colour) {
 }
 
 inline int64_t magnitude(int32_t r) { return r < 0 ? -static_cast<int64_t>(r) : r; }
+
+// A value in [0, 4) that orders directions (x, y) as their angle counter-clockwise from
+// the positive x axis orders them: one unit per quadrant, the ratio y / (x + y) within.
+// (0, 0) counts as angle 0.
+inline double pseudoangle(double x, double y) {
+    if (x == 0 && y == 0) return 0;
+    if (y >= 0) return x > 0 ? y / (x + y) : 1 + -x / (-x + y);
+    return x < 0 ? 2 + -y / (-x - y) : 3 + x / (x - y);
+}
+
+// The pseudo-angle of a whole number of degrees in [0, 360); the quarter turns exactly,
+// so that an arc to 90 degrees takes in the top point.
+inline double pseudodegrees(int32_t deg) {
+    if (deg % 90 == 0) return deg / 90;
+    constexpr double radian = 3.14159265358979323846 / 180.0;
+    return pseudoangle(std::cos(deg * radian), std::sin(deg * radian));
+}
 
 // Walks the first-quadrant outline of the ellipse with radii a, b > 0 by the midpoint
 // rule, from (0, b) to (a, 0), calling visit(x, y) for each pixel with y counted upward.
@@ -195,18 +241,21 @@ void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
     // Normalise to lo in [0, 360) and hi = lo + (end - start) mod 360.
     const int32_t lo = ((start % 360) + 360) % 360;
     const int32_t hi = lo + (((span % 360) + 360) % 360);
-    // Parametric angle of an offset: cos t = dx / a, sin t = -dy / b. With a zero radius
-    // the segment's points take the direction they lie in.
+    // The span's ends as pseudo-angles, which grow with the angle as it does, so that a
+    // pixel is tested with a division rather than an arc tangent.
+    const double from = pseudodegrees(lo);
+    const double to = pseudodegrees(hi % 360) + 4.0 * static_cast<double>(hi / 360);
+    // In parametric terms a pixel's direction is (dx / a, -dy / b); scaled by a * b that
+    // is (dx * b, -dy * a). A zero radius leaves the segment's own direction.
     const double sa = b == 0 ? 1.0 : static_cast<double>(b);
     const double sb = a == 0 ? 1.0 : static_cast<double>(a);
     outline(a, b, [&](int64_t dx, int64_t dy) {
         const int64_t px = ex + dx;
         const int64_t py = ey + dy;
         if (px < 0 || py < 0 || px >= fb.width || py >= fb.height) return;
-        double deg = std::atan2(-static_cast<double>(dy) * sb, static_cast<double>(dx) * sa) *
-                     (180.0 / 3.14159265358979323846);
-        if (deg < 0) deg += 360.0;
-        if ((deg >= lo && deg <= hi) || (deg + 360.0 >= lo && deg + 360.0 <= hi))
+        const double t =
+            pseudoangle(static_cast<double>(dx) * sa, -static_cast<double>(dy) * sb);
+        if ((t >= from && t <= to) || (t + 4.0 >= from && t + 4.0 <= to))
             rowptr(fb, static_cast<int32_t>(py))[px] = colour;
     });
 }
@@ -300,8 +349,8 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
             stack.pop_back();
             const uint8_t* row = rowptr(fb, s.y);
             if (!open(row, s.x, s.y)) continue;
-            int32_t x1 = s.x;
-            int32_t x2 = s.x;
+            int32_t x1 = s.x;  // the run of open pixels through the seed, grown both ways
+            int32_t x2 = x1;
             while (x1 > 0 && open(row, x1 - 1, s.y)) --x1;
             while (x2 < fb.width - 1 && open(row, x2 + 1, s.y)) ++x2;
             take(s.y, x1, x2);
