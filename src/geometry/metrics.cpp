@@ -60,14 +60,18 @@ void metricsstep() {
 void cardfit() {
     // Wide when the screen is physically at least 11:9 (screen sizes compared); the card's
     // own extent comes from the largest coordinates.
-    const int32_t a = int32_t{sizex} * int32_t{xasp} * 9;
-    const int32_t b = int32_t{sizey} * int32_t{yasp} * 11;
+    // (Widened with static_cast: cppcheck 2.10 gives up on this function, "cyclic reverse
+    // analysis", when the widening is written int32_t{...}.)
+    const int32_t xaspect = static_cast<int32_t>(xasp);
+    const int32_t yaspect = static_cast<int32_t>(yasp);
+    const int32_t a = static_cast<int32_t>(sizex) * xaspect * 9;
+    const int32_t b = static_cast<int32_t>(sizey) * yaspect * 11;
     if (a >= b) {
         cardh = maxy;
-        cardw = low16((int32_t{maxy} * int32_t{yasp} * 11) / (int32_t{xasp} * 9));
+        cardw = low16((static_cast<int32_t>(maxy) * yaspect * 11) / (xaspect * 9));
     } else {
         cardw = maxx;
-        cardh = low16((int32_t{maxx} * int32_t{xasp} * 9) / (int32_t{yasp} * 11));
+        cardh = low16((static_cast<int32_t>(maxx) * xaspect * 9) / (yaspect * 11));
     }
 
     // Each step of magnification needs 12 pixels of unit height and 16 of unit width.

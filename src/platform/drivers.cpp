@@ -30,7 +30,7 @@ constexpr std::array<uint32_t, 256> make256() {
     for (int i = 0; i < 16; ++i) p[static_cast<size_t>(i)] = ega16[i];
     for (int i = 0; i < 16; ++i) {
         const auto v = static_cast<uint32_t>(i * 255 / 15);
-        p[static_cast<size_t>(16 + i)] = v << 16 | v << 8 | v;
+        p[16 + static_cast<size_t>(i)] = v << 16 | v << 8 | v;
     }
     constexpr int intensity[3] = {255, 113, 64};
     constexpr int whiteness[3] = {0, 49, 72};  // share of white, in per cent

@@ -217,16 +217,20 @@ void restorecrtmode() {
     kit.fb = framebuffer{};
 }
 
-int16_t getmaxx() { return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->width - 1) : 0; }
+// In text mode the getters report 0 and square pixels.
+int16_t getmaxx() {
+    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->width - 1) : int16_t{0};
+}
 int16_t getmaxy() {
-    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->height - 1) : 0;
+    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->height - 1) : int16_t{0};
 }
 int16_t getmaxcolor() {
-    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->colours - 1) : 0;
+    return kit.mode != nullptr ? static_cast<int16_t>(kit.mode->colours - 1) : int16_t{0};
 }
 void getaspectratio(int16_t* xasp, int16_t* yasp) {
-    *xasp = kit.mode != nullptr ? kit.mode->xasp : 10000;
-    *yasp = kit.mode != nullptr ? kit.mode->yasp : 10000;
+    constexpr int16_t square = 10000;
+    *xasp = kit.mode != nullptr ? kit.mode->xasp : square;
+    *yasp = kit.mode != nullptr ? kit.mode->yasp : square;
 }
 
 void settextstyle(int16_t font, int16_t direction, int16_t charsize) {

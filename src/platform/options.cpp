@@ -13,8 +13,8 @@ bool parsetime(std::string_view s, timeofday& t) {
     if (s.size() != 8 || s[2] != ':' || s[5] != ':') return false;
     int v[3] = {};
     for (int f = 0; f < 3; ++f) {
-        const char a = s[static_cast<size_t>(f * 3)];
-        const char b = s[static_cast<size_t>(f * 3 + 1)];
+        const char a = s[static_cast<size_t>(f) * 3];
+        const char b = s[static_cast<size_t>(f) * 3 + 1];
         if (a < '0' || a > '9' || b < '0' || b > '9') return false;
         v[f] = (a - '0') * 10 + (b - '0');
     }
@@ -55,7 +55,8 @@ bool takeoptions(int& argc, char** argv, options& opts, std::string& message) {
         std::string_view name = word;
         std::string_view value;
         bool inlinevalue = false;
-        if (const size_t eq = word.find('='); word.starts_with("--") && eq != word.npos) {
+        if (const size_t eq = word.find('=');
+            word.starts_with("--") && eq != std::string_view::npos) {
             name = word.substr(0, eq);
             value = word.substr(eq + 1);
             inlinevalue = true;

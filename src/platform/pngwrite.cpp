@@ -67,7 +67,9 @@ bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_colo
         std::snprintf(s->message, sizeof s->message, "out of memory");
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
+    // libpng reports an error only by longjmp back to here (its C frames cannot be left by
+    // an exception), which is why this frame holds nothing that needs destroying.
+    if (setjmp(png_jmpbuf(png)) != 0) {  // NOLINT(cert-err52-cpp)
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -110,7 +112,7 @@ bool writepng(const std::string& path, const framebuffer& fb, const modeinfo& mo
 
     sink s{};
     if (path == "-") {
-        if (::isatty(STDOUT_FILENO)) {
+        if (::isatty(STDOUT_FILENO) != 0) {
             reason = "standard output is a terminal";
             return false;
         }

@@ -93,7 +93,10 @@ inline double pseudoangle(double x, double y) {
 // The pseudo-angle of a whole number of degrees in [0, 360); the quarter turns exactly,
 // so that an arc to 90 degrees takes in the top point.
 inline double pseudodegrees(int32_t deg) {
-    if (deg % 90 == 0) return deg / 90;
+    if (deg % 90 == 0) {
+        const int32_t quarters = deg / 90;  // exact
+        return quarters;
+    }
     constexpr double radian = 3.14159265358979323846 / 180.0;
     return pseudoangle(std::cos(deg * radian), std::sin(deg * radian));
 }
@@ -244,7 +247,8 @@ void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
     // The span's ends as pseudo-angles, which grow with the angle as it does, so that a
     // pixel is tested with a division rather than an arc tangent.
     const double from = pseudodegrees(lo);
-    const double to = pseudodegrees(hi % 360) + 4.0 * static_cast<double>(hi / 360);
+    const int32_t turns = hi / 360;  // whole turns past lo's
+    const double to = pseudodegrees(hi % 360) + 4.0 * turns;
     // In parametric terms a pixel's direction is (dx / a, -dy / b); scaled by a * b that
     // is (dx * b, -dy * a). A zero radius leaves the segment's own direction.
     const double sa = b == 0 ? 1.0 : static_cast<double>(b);
