@@ -185,7 +185,7 @@ public:
     sdlscreen(const sdlscreen&) = delete;
     sdlscreen& operator=(const sdlscreen&) = delete;
 
-    // Starts SDL's video once; a failure is final.
+    // Starts SDL's video, again after stopvideo(); a failure is final.
     bool startvideo() {
         if (videoup_) return true;
         if (videofailed_) return false;
@@ -197,7 +197,7 @@ public:
         // back to its off-screen driver where there is no screen, and the run would never
         // end. Wayland is tried only where a compositor can be (the client library
         // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
-        // in the environment still decides.
+        // in the environment still chooses, but never a driver without a screen.
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
                                               ? "x11,wayland,KMSDRM"
