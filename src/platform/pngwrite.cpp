@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -91,6 +95,48 @@ bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_colo
     return s->error == 0;
 }
 
+// The temporary file being written, for the signal handlers: a run that a signal ends
+// while the picture is on its way must not leave a half-written file beside FILE. The
+// name sits in static storage and a flag says whether it is in use, so that the handler
+// needs nothing but unlink, which is async-signal-safe.
+char tempname[4096];
+std::atomic<bool> tempinuse{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void removetemp() {
+    if (tempinuse.load(std::memory_order_acquire)) ::unlink(tempname);
+}
+
+// Makes the temporary file from `pattern` (mkstemp's XXXXXX at the end) and names it to
+// the handlers, with the ending signals held off in between, so that no signal finds the
+// file made but not yet known. Returns the descriptor, or -1 with errno set.
+int maketemp(const std::string& pattern) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        onsignalrestore(removetemp);
+    }
+    if (pattern.size() >= sizeof tempname) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    sigset_t ending;
+    sigset_t before;
+    sigemptyset(&ending);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signo);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
+    std::memcpy(tempname, pattern.c_str(), pattern.size() + 1);
+    const int fd = ::mkstemp(tempname);
+    const int saved = errno;
+    if (fd >= 0) tempinuse.store(true, std::memory_order_release);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = saved;
+    return fd;
+}
+
+// The temporary file is gone (renamed or removed): the handlers leave it alone.
+void forgettemp() { tempinuse.store(false, std::memory_order_release); }
+
 std::string reasonof(const sink& s) {
     if (s.error != 0) return std::strerror(s.error);
     return s.message[0] != '\0' ? s.message : "cannot encode the picture";
@@ -135,9 +181,7 @@ bool writepng(const std::string& path, const framebuffer& fb, const modeinfo& mo
         reason = std::strerror(EISDIR);
         return false;
     }
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = maketemp(temp);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
@@ -161,12 +205,13 @@ bool writepng(const std::string& path, const framebuffer& fb, const modeinfo& mo
         s.error = errno;
         ok = false;
     }
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    if (ok && ::rename(tempname, path.c_str()) != 0) {
         s.error = errno;
         ok = false;
     }
+    if (!ok) ::unlink(tempname);
+    forgettemp();
     if (!ok) {
-        ::unlink(name.data());
         reason = reasonof(s);
         return false;
     }
