@@ -163,6 +163,7 @@ size_t pixelcount() {
 
 void snapshot() {
     if (current == nullptr) return;
+    platform::kitflush();  // the kit paints rectangles in batches
     before.assign(layer.fb.pixels, layer.fb.pixels + pixelcount());
 }
 
@@ -170,6 +171,7 @@ void snapshot() {
 // with x1 > x2 or y1 > y2 the box is empty and no pixel may have changed.
 NOFEEDBACK void unchangedoutside(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const char* what) {
     if (current == nullptr) return;
+    platform::kitflush();  // the kit paints rectangles in batches
     const int64_t w = layer.fb.width;
     const int64_t h = layer.fb.height;
     x1 = std::clamp<int64_t>(x1, 0, w);
@@ -194,6 +196,7 @@ NOFEEDBACK void unchangedoutside(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
 
 NOFEEDBACK void colourscheck() {
     if (current == nullptr) return;
+    platform::kitflush();  // the kit paints rectangles in batches
     const uint8_t* p = layer.fb.pixels;
     const size_t n = pixelcount();
     for (size_t i = 0; i < n; ++i)
@@ -204,6 +207,7 @@ NOFEEDBACK void colourscheck() {
 // when its seed is off the screen or on the border colour.
 NOFEEDBACK void floodcheck(int16_t x, int16_t y, int16_t border) {
     if (current == nullptr) return;
+    platform::kitflush();  // the kit paints rectangles in batches
     const uint8_t b = shown(*current, border);
     const uint8_t* now = layer.fb.pixels;
     for (size_t i = 0; i < before.size(); ++i)

@@ -29,6 +29,7 @@ uint16_t bioskey(int16_t command) {
     // off-screen layer's own answer); before and after, from the keyboard back end.
     display* layer = currentdisplay();
     if (graphicson() && layer != nullptr) {
+        kitflush();
         if (command == 0) return layer->takekey();
         if (command == 1) return layer->peekkey();
         return 0;

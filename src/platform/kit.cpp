@@ -62,6 +62,8 @@ struct kitstate {
     uint32_t changes = 0;
     display* layer = nullptr;
     std::string closefailure;  // why the last close could not deliver the picture
+    // Rectangles (bars, straight lines, points) not yet painted; see queue().
+    std::vector<rectfill> queued;
 };
 
 kitstate kit;
@@ -83,9 +85,41 @@ bool drawing() {
     return true;
 }
 
+void flushqueue() {
+    if (kit.queued.empty()) return;
+    fillrects(kit.fb, kit.queued.data(), kit.queued.size());
+    kit.queued.clear();
+}
+
+// Rectangles wait in a queue and are painted together, a row at a time, when anything
+// else is drawn or the picture is looked at (kitflush). The result is the same as
+// painting each at once; the queue is bounded, and without memory for it the rectangle
+// is painted at once.
+void queue(const rectfill& r) {
+    if (kit.queued.size() >= 4096) flushqueue();
+    try {
+        kit.queued.push_back(r);
+    } catch (const std::bad_alloc&) {
+        flushqueue();
+        fillrect(kit.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
+    }
+}
+
+// For the operations that draw at once: what is queued comes first.
+bool drawingnow() {
+    if (!drawing()) return false;
+    flushqueue();
+    return true;
+}
+
+fillspec pen() { return fillspec{.colour = reduced(kit.colour)}; }
+
 }  // namespace
 
 uint32_t kitchanges() { return kit.changes; }
+void kitflush() {
+    if (kit.mode != nullptr) flushqueue();
+}
 bool graphicson() { return kit.mode != nullptr; }
 const std::string& closefailure() { return kit.closefailure; }
 void usedisplay(display* layer) { kit.layer = layer; }
@@ -206,6 +240,7 @@ const char* grapherrormsg(int16_t errorcode) {
 
 void restorecrtmode() {
     if (kit.mode == nullptr) return;
+    flushqueue();
     kit.mode = nullptr;
     signalsingraphics(false);
     if (kit.layer != nullptr) {
@@ -269,39 +304,43 @@ void setfillpattern(const uint8_t* upattern, int16_t colour) {
 
 void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     if (!drawing()) return;
-    fillrect(kit.fb, left, top, right, bottom, currentfill());
+    queue({left, top, right, bottom, currentfill()});
 }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (!drawing()) return;
+    // A straight line is a rectangle one pixel thick.
+    if (x1 == x2 || y1 == y2) {
+        queue({x1, y1, x2, y2, pen()});
+        return;
+    }
+    flushqueue();
     drawline(kit.fb, x1, y1, x2, y2, reduced(kit.colour));
 }
 
 void ellipse(int16_t x, int16_t y, int16_t stangle, int16_t endangle, int16_t xradius,
              int16_t yradius) {
-    if (!drawing()) return;
+    if (!drawingnow()) return;
     drawarc(kit.fb, x, y, stangle, endangle, xradius, yradius, reduced(kit.colour));
 }
 
 void fillellipse(int16_t x, int16_t y, int16_t xradius, int16_t yradius) {
-    if (!drawing()) return;
+    if (!drawingnow()) return;
     fillellipsearea(kit.fb, x, y, xradius, yradius, currentfill());
     drawarc(kit.fb, x, y, 0, 360, xradius, yradius, reduced(kit.colour));
 }
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
-    if (!drawing()) return;
+    if (!drawingnow()) return;
     if (!floodregion(kit.fb, x, y, reduced(border), currentfill())) kit.lasterror = errnofloodmem;
 }
 
 void outtextxy(int16_t x, int16_t y, const char* text) {
-    if (!drawing()) return;
+    if (!drawingnow()) return;
     drawtext(kit.fb, x, y, text, kit.textsize, reduced(kit.colour));
 }
 
 void putpixel(int16_t x, int16_t y, int16_t colour) {
     if (!drawing()) return;
-    if (x < 0 || y < 0 || x >= kit.fb.width || y >= kit.fb.height) return;
-    kit.fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(kit.fb.width) +
-                  static_cast<size_t>(x)] = reduced(colour);
+    queue({x, y, x, y, fillspec{.colour = reduced(colour)}});
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -23,6 +24,10 @@ bool solid(const fillspec& fill) {
 // (narrow bars and grating stripes, drawn a row at a time), are written with a few
 // overlapping word stores rather than a call to memset.
 inline void solidrun(uint8_t* p, size_t n, uint8_t c) {
+    if (n == 1) {
+        *p = c;
+        return;
+    }
     if (n > 32) {
         std::memset(p, c, n);
         return;
@@ -173,6 +178,145 @@ void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t
     for (int32_t y = y1; y <= y2; ++y) fillspan(fb, y, x1, x2, fill, issolid);
 }
 
+namespace {
+
+// One span of a row: n pixels from x, solid in colour, or patterned by *pattern.
+struct spanop {
+    int32_t x;
+    int32_t n;
+    uint8_t colour;
+    const fillspec* pattern;
+};
+
+inline void replay(const std::vector<spanop>& plan, uint8_t* row, const framebuffer& fb,
+                   int32_t y) {
+    for (const spanop& op : plan) {
+        if (op.pattern == nullptr)
+            solidrun(row + op.x, static_cast<size_t>(op.n), op.colour);
+        else
+            fillspan(fb, y, op.x, op.x + op.n - 1, *op.pattern, false);
+    }
+}
+
+}  // namespace
+
+void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
+    struct clipped {
+        int32_t x1, y1, x2, y2;
+        uint32_t index;
+        bool issolid;
+        uint8_t colour;
+        const fillspec* fill;
+    };
+    std::vector<clipped> live;
+    live.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const rectfill& r = rects[i];
+        const int32_t x1 = std::max(std::min(r.x1, r.x2), int32_t{0});
+        const int32_t x2 = std::min(std::max(r.x1, r.x2), fb.width - 1);
+        const int32_t y1 = std::max(std::min(r.y1, r.y2), int32_t{0});
+        const int32_t y2 = std::min(std::max(r.y1, r.y2), fb.height - 1);
+        if (x1 > x2 || y1 > y2) continue;
+        live.push_back(
+            {x1, y1, x2, y2, static_cast<uint32_t>(i), solid(r.fill), r.fill.colour, &r.fill});
+    }
+    if (live.empty()) return;
+    // Sweep the rows top to bottom. `active` holds the rectangles crossing the current
+    // row in the order they were given, which is the order that decides shared pixels.
+    std::stable_sort(live.begin(), live.end(),
+                     [](const clipped& a, const clipped& b) { return a.y1 < b.y1; });
+    std::vector<clipped> active;
+    active.reserve(live.size());
+    auto byindex = [](const clipped& a, const clipped& b) { return a.index < b.index; };
+    size_t next = 0;
+    int32_t expiry = 0;  // the first row after which some active rectangle ends
+    // While the same solid rectangles cross row after row and together cover one
+    // unbroken run of columns, every such row comes out as the one before: it is copied
+    // rather than painted again. copyx1 > copyx2 means the rows must be painted.
+    int32_t copyx1 = 0;
+    int32_t copyx2 = -1;
+    bool changed = true;
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    std::vector<spanop> plan;
+    plan.reserve(live.size());
+    for (int32_t y = live.front().y1; next < live.size() || !active.empty(); ++y) {
+        if (active.empty() && live[next].y1 > y) y = live[next].y1;
+        if (next < live.size() && live[next].y1 == y) {
+            const size_t had = active.size();
+            for (; next < live.size() && live[next].y1 == y; ++next) active.push_back(live[next]);
+            // The newcomers arrive in index order already (the sort is stable).
+            std::inplace_merge(active.begin(), active.begin() + static_cast<ptrdiff_t>(had),
+                               active.end(), byindex);
+            changed = true;
+        }
+        uint8_t* row = rowptr(fb, y);
+        if (active.size() == 1 && active.front().issolid && active.front().x1 == 0 &&
+            active.front().x2 == fb.width - 1) {
+            // Whole rows of one colour, up to the next change: one block of memory.
+            const clipped& c = active.front();
+            const int32_t last =
+                next < live.size() ? std::min(c.y2, live[next].y1 - 1) : c.y2;
+            std::memset(row, c.colour,
+                        static_cast<size_t>(last - y + 1) * static_cast<size_t>(fb.width));
+            y = last;
+            if (c.y2 == y) active.clear();
+            changed = true;
+            continue;
+        }
+        if (changed) {
+            changed = false;
+            expiry = fb.height;
+            copyx1 = 0;
+            copyx2 = -1;
+            bool allsolid = true;
+            int64_t widths = 0;
+            int32_t lo = fb.width;
+            int32_t hi = -1;
+            for (const clipped& c : active) {
+                allsolid = allsolid && c.issolid;
+                expiry = std::min(expiry, c.y2);
+                widths += c.x2 - c.x1 + 1;
+                lo = std::min(lo, c.x1);
+                hi = std::max(hi, c.x2);
+            }
+            // Worth finding out whether the columns are covered without a break only when
+            // the same set goes on to the next row and the widths could add up to it.
+            if (allsolid && active.size() > 1 && expiry > y && widths >= hi - lo + 1) {
+                runs.clear();
+                for (const clipped& c : active) runs.emplace_back(c.x1, c.x2);
+                std::sort(runs.begin(), runs.end());
+                int32_t reach = runs.front().second;
+                bool unbroken = true;
+                for (const auto& [r1, r2] : runs) {
+                    if (r1 > reach + 1) unbroken = false;
+                    reach = std::max(reach, r2);
+                }
+                if (unbroken) {
+                    copyx1 = runs.front().first;
+                    copyx2 = reach;
+                }
+            }
+            // The row's work as a compact list, replayed on the rows that follow until
+            // the set changes.
+            plan.clear();
+            for (const clipped& c : active)
+                plan.push_back({c.x1, c.x2 - c.x1 + 1, c.colour, c.issolid ? nullptr : c.fill});
+            replay(plan, row, fb, y);
+        } else if (copyx1 <= copyx2) {
+            std::memcpy(row + copyx1, row - fb.width + copyx1,
+                        static_cast<size_t>(copyx2 - copyx1) + 1);
+        } else {
+            replay(plan, row, fb, y);
+        }
+        if (y == expiry) {
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [y](const clipped& c) { return c.y2 <= y; }),
+                         active.end());
+            changed = true;
+        }
+    }
+}
+
 void drawline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               uint8_t colour) {
     const fillspec pen{.colour = colour};
@@ -253,7 +397,7 @@ void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
     // is (dx * b, -dy * a). A zero radius leaves the segment's own direction.
     const double sa = b == 0 ? 1.0 : static_cast<double>(b);
     const double sb = a == 0 ? 1.0 : static_cast<double>(a);
-    outline(a, b, [&](int64_t dx, int64_t dy) {
+    auto consider = [&](int64_t dx, int64_t dy) {
         const int64_t px = ex + dx;
         const int64_t py = ey + dy;
         if (px < 0 || py < 0 || px >= fb.width || py >= fb.height) return;
@@ -261,6 +405,23 @@ void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
             pseudoangle(static_cast<double>(dx) * sa, -static_cast<double>(dy) * sb);
         if ((t >= from && t <= to) || (t + 4.0 >= from && t + 4.0 <= to))
             rowptr(fb, static_cast<int32_t>(py))[px] = colour;
+    };
+    if (a == 0 || b == 0) {
+        outline(a, b, consider);
+        return;
+    }
+    // Only the quarters of the outline that the span reaches are tested pixel by pixel.
+    bool quarter[4];
+    for (int32_t q = 0; q < 4; ++q) {
+        const int32_t qa = 90 * q;
+        quarter[q] = (std::max(lo, qa) <= std::min(hi, qa + 90)) ||
+                     (std::max(lo, qa + 360) <= std::min(hi, qa + 450));
+    }
+    quadrant(a, b, [&](int64_t x, int64_t y) {
+        if (quarter[0]) consider(x, -y);
+        if (quarter[1]) consider(-x, -y);
+        if (quarter[2]) consider(-x, y);
+        if (quarter[3]) consider(x, y);
     });
 }
 
@@ -301,6 +462,19 @@ void fillellipsearea(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, 
     if (cury != 0) row(cury, curx);
 }
 
+namespace {
+
+// Clears the bits of rows first..last (of a map `w` bits wide) in a bit map.
+void clearrows(std::vector<uint64_t>& bits, size_t w, int32_t first, int32_t last) {
+    if (bits.empty()) return;
+    const size_t from = static_cast<size_t>(first) * w / 64;
+    const size_t to = std::min(bits.size(), (static_cast<size_t>(last) + 1) * w / 64 + 1);
+    std::fill(bits.begin() + static_cast<ptrdiff_t>(from), bits.begin() + static_cast<ptrdiff_t>(to),
+              uint64_t{0});
+}
+
+}  // namespace
+
 bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
                  const fillspec& fill) {
     if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return true;
@@ -310,7 +484,11 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
     // it. A bit per pixel marks what has been taken; seeds wait on an explicit stack.
     const size_t w = static_cast<size_t>(fb.width);
     const size_t h = static_cast<size_t>(fb.height);
-    std::vector<uint64_t> taken;
+    // The bit map is kept from fill to fill and cleared afterwards only over the rows the
+    // fill reached, since the card's fills are small and the screen can be large.
+    static std::vector<uint64_t> taken;
+    int32_t firstrow = y;
+    int32_t lastrow = y;
     struct seed {
         int32_t x, y;
     };
@@ -320,7 +498,7 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
     std::vector<seed> stack;
     std::vector<span> spans;
     try {
-        taken.assign((w * h + 63) / 64, 0);
+        if (taken.size() < (w * h + 63) / 64) taken.assign((w * h + 63) / 64, 0);
         stack.reserve(64);
         spans.reserve(64);
         auto istaken = [&](int32_t px, int32_t py) {
@@ -359,12 +537,16 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
             while (x2 < fb.width - 1 && open(row, x2 + 1, s.y)) ++x2;
             take(s.y, x1, x2);
             spans.push_back({s.y, x1, x2});
+            firstrow = std::min(firstrow, s.y);
+            lastrow = std::max(lastrow, s.y);
             scan(s.y - 1, x1, x2);
             scan(s.y + 1, x1, x2);
         }
     } catch (const std::bad_alloc&) {
+        clearrows(taken, w, firstrow, lastrow);
         return false;
     }
+    clearrows(taken, w, firstrow, lastrow);
     const bool issolid = solid(fill);
     for (const span& s : spans) fillspan(fb, s.y, s.x1, s.x2, fill, issolid);
     return true;

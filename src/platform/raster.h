@@ -6,6 +6,7 @@
 // ever read or written. Colours are already reduced to what the mode stores.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -27,6 +28,18 @@ struct fillspec {
 // Fills every pixel between the corners, both included, in either order.
 void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               const fillspec& fill);
+
+// One rectangle to fill, corners in either order, as fillrect takes it.
+struct rectfill {
+    int32_t x1, y1, x2, y2;
+    fillspec fill;
+};
+
+// Fills the rectangles in order, exactly as that many fillrect calls would, but a row at
+// a time: each row is visited once and every rectangle that crosses it is painted there
+// in turn. A run of narrow bars (a grid, gratings, one bar per colour) then writes each
+// row's cache lines together instead of walking down the screen once per bar.
+void fillrects(const framebuffer& fb, const rectfill* rects, size_t count);
 
 // The segment with both end points, as a Bresenham walk along the longer axis; the walk
 // always runs from the lower end, so a line and its reverse cover the same pixels.

@@ -39,6 +39,7 @@ public:
     }
 
     uint8_t at(int x, int y) const {
+        platform::kitflush();
         return fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.width) +
                          static_cast<size_t>(x)];
     }
