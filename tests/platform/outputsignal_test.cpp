@@ -4,12 +4,11 @@
 // The signal is sent the moment the temporary file appears in the directory (inotify),
 // so it lands while the picture is being encoded into it, not by luck of timing.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
