@@ -87,7 +87,12 @@ bool drawing() {
 
 void flushqueue() {
     if (kit.queued.empty()) return;
-    fillrects(kit.fb, kit.queued.data(), kit.queued.size());
+    try {
+        fillrects(kit.fb, kit.queued.data(), kit.queued.size());
+    } catch (const std::bad_alloc&) {
+        // Without work space, one rectangle after another gives the same picture.
+        for (const rectfill& r : kit.queued) fillrect(kit.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
+    }
     kit.queued.clear();
 }
 
