@@ -20,25 +20,8 @@ namespace {
 
 using testsupport::graphicsmode;
 
-// The caption reads the active driver's code, which initialisation leaves in
-// graphdriver; the test screen does not set it, so each test sets it and puts the old
-// one back.
-class activedriver {
-public:
-    explicit activedriver(int16_t code) : saved_(graphdriver) { graphdriver = code; }
-    ~activedriver() { graphdriver = saved_; }
-    activedriver(const activedriver&) = delete;
-    activedriver& operator=(const activedriver&) = delete;
-
-private:
-    int16_t saved_;
-};
-
-// Fills the whole screen with `colour`, so that what an element leaves alone shows.
-void paint(int16_t colour) {
-    setfillstyle(1, colour);
-    bar(0, 0, maxx, maxy);
-}
+using testsupport::activedriver;
+using testsupport::paint;
 
 int count(const graphicsmode& g, uint8_t colour) {
     int n = 0;

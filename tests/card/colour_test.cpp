@@ -15,24 +15,9 @@ namespace {
 
 using testsupport::graphicsmode;
 
-// The ramp reads the active driver's code, which initialisation leaves in graphdriver;
-// the test screen does not set it, so each test sets it and puts the old one back.
-class activedriver {
-public:
-    explicit activedriver(int16_t code) : saved_(graphdriver) { graphdriver = code; }
-    ~activedriver() { graphdriver = saved_; }
-    activedriver(const activedriver&) = delete;
-    activedriver& operator=(const activedriver&) = delete;
+using testsupport::activedriver;
+using testsupport::paint;
 
-private:
-    int16_t saved_;
-};
-
-// Fills the whole screen with `colour`, so that what an element leaves alone shows.
-void paint(int16_t colour) {
-    setfillstyle(1, colour);
-    bar(0, 0, maxx, maxy);
-}
 
 // A stretch of one colour along a row, both ends included.
 struct run {

@@ -13,19 +13,7 @@
 
 namespace {
 
-using element = void (*)();
-
-// The elements in the order the card draws them, as far as the gratings and badges need.
-constexpr element compositionorder[] = {background,  disc,        discwindows, grid,
-                                        greywedge,   gratingrow,  steprow,     colourbars,
-                                        paletteramp, centresplit, cornerbadges};
-
-void drawthrough(element last) {
-    for (element e : compositionorder) {
-        e();
-        if (e == last) return;
-    }
-}
+using testsupport::drawthrough;
 
 // The white columns of row y between x1 and x2, both included.
 std::vector<int> whitecolumns(const testsupport::screen& scr, int y, int x1, int x2) {

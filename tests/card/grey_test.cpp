@@ -15,18 +15,7 @@
 
 namespace {
 
-using element = void (*)();
-
-// The elements in the order the card draws them, up to the step row.
-constexpr element compositionorder[] = {background, disc,       discwindows, grid,
-                                        greywedge,  gratingrow, steprow};
-
-void drawthrough(element last) {
-    for (element e : compositionorder) {
-        e();
-        if (e == last) return;
-    }
-}
+using testsupport::drawthrough;
 
 TEST(GreyPatterns, EachIsA4x4TileWithOneMoreWhitePixelThanTheLast) {
     for (int k = 0; k < 16; ++k) {

@@ -1,6 +1,8 @@
 #include "support/screen.h"
 
+#include "card/card.h"
 #include "geometry/metrics.h"
+#include "run/run.h"
 
 namespace testsupport {
 
@@ -22,6 +24,27 @@ graphicsmode::graphicsmode(int16_t code, int16_t mode) {
 graphicsmode::~graphicsmode() {
     restorecrtmode();
     platform::usedisplay(nullptr);
+}
+
+activedriver::activedriver(int16_t code) : saved_(graphdriver) { graphdriver = code; }
+activedriver::~activedriver() { graphdriver = saved_; }
+
+void paint(int16_t colour) {
+    setfillstyle(1, colour);
+    bar(0, 0, maxx, maxy);
+}
+
+void drawthrough(element last) {
+    // The order the card draws its elements in.
+    static constexpr element order[] = {
+        background,  disc,         discwindows, grid,      greywedge,
+        gratingrow,  steprow,      colourbars,  paletteramp, centresplit,
+        cornerbadges, coloursteps, centrebox,   border,    drivercaption,
+    };
+    for (element e : order) {
+        e();
+        if (e == last) return;
+    }
 }
 
 const std::deque<modecase>& allmodes() {

@@ -65,6 +65,26 @@ public:
     screen scr;
 };
 
+// Sets graphdriver (which the caption and the ramp read; the test screen leaves it alone)
+// for the life of the object, and puts the old value back.
+class activedriver {
+public:
+    explicit activedriver(int16_t code);
+    ~activedriver();
+    activedriver(const activedriver&) = delete;
+    activedriver& operator=(const activedriver&) = delete;
+
+private:
+    int16_t saved_;
+};
+
+// Fills the whole screen with `colour`, so that what an element leaves alone shows.
+void paint(int16_t colour);
+
+// Draws the card's elements in their order, from the background through `last`.
+using element = void (*)();
+void drawthrough(element last);
+
 // Every driver code with every mode it has, named as the mode table names them.
 struct modecase {
     int16_t code;
