@@ -18,9 +18,8 @@
 
 namespace {
 
-using testsupport::graphicsmode;
-
 using testsupport::activedriver;
+using testsupport::graphicsmode;
 using testsupport::paint;
 
 int count(const graphicsmode& g, uint8_t colour) {

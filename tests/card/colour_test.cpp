@@ -13,11 +13,9 @@
 
 namespace {
 
-using testsupport::graphicsmode;
-
 using testsupport::activedriver;
+using testsupport::graphicsmode;
 using testsupport::paint;
-
 
 // A stretch of one colour along a row, both ends included.
 struct run {
