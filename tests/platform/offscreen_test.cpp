@@ -108,9 +108,13 @@ TEST_F(OutputTest, WritesTheDetectedCardAsAPalettePng) {
 }
 
 TEST_F(OutputTest, OptionsMayStandAnywhereAndTakeEitherForm) {
-    const auto a = runtestcard({"--output=" + dir + "/a.png", "--time", "01:02:03"});
+    const auto a = runtestcard({"--output=" + dir + "/a.png", "VGA", "--time", "01:02:03"});
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_TRUE(strays({"a.png"}).empty());
+    // After "--" a word that looks like an option is the driver name, and a bad one.
+    const auto b = runtestcard({"--time=01:02:03", "--", "--output"}, "", dir);
+    EXPECT_EQ(b.status, 255);
+    EXPECT_EQ(b.err, "Bad driver name\r\n");
 }
 
 TEST_F(OutputTest, StandardOutputGetsThePng) {
