@@ -511,7 +511,8 @@ private:
             // Repeat pixels by the whole factors first, so that only the remaining
             // fraction is filtered and the pixels stay sharp.
             scale = SDL_ScaleModeLinear;
-            if ((p.factorx > 1 || p.factory > 1) && SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
+            if ((p.factorx > 1 || p.factory > 1) &&
+                SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
                 SDL_Texture* big = magnified(p.factorx * mode_->width, p.factory * mode_->height);
                 if (big != nullptr && SDL_SetRenderTarget(renderer_, big) == 0) {
                     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
