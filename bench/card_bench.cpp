@@ -1,6 +1,7 @@
 // The cost of drawing the whole card in every mode, against one memset of the same
 // framebuffer: card/MODENAME draws the elements from the background to the caption and
-// one pass of the clock; memset/MODENAME writes every byte of the framebuffer once.
+// one pass of the clock; memset/MODENAME writes every byte of the framebuffer once;
+// base/IBM8514HI draws the base layer and the frame alone at 1024 x 768.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,7 +46,24 @@ public:
     void pause(uint32_t /*milliseconds*/) override {}
 };
 
-void cardbench(benchmark::State& state, int16_t code, int16_t mode) {
+// The whole card and one pass of the clock.
+void wholecard() {
+    drawcard();
+    clockstep();
+}
+
+// The base layer and the frame alone: background, disc, windows, grid and border.
+void basecard() {
+    background();
+    disc();
+    discwindows();
+    grid();
+    setcolor(15);
+    border();
+    platform::kitflush();
+}
+
+void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)()) {
     benchlayer layer;
     fixedtime clock;
     platform::usedisplay(&layer);
@@ -66,8 +84,7 @@ void cardbench(benchmark::State& state, int16_t code, int16_t mode) {
         metricsstep();
         for (auto _ : state) {
             layer.looks = 0;
-            drawcard();
-            clockstep();
+            draw();
             benchmark::DoNotOptimize(layer.fb.pixels);
             benchmark::ClobberMemory();
         }
@@ -98,9 +115,11 @@ int main(int argc, char** argv) {
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             const std::string name = std::string("card/") + m.name;
-            benchmark::RegisterBenchmark(name.c_str(), cardbench, a.code, m.mode);
+            benchmark::RegisterBenchmark(name.c_str(), cardbench, a.code, m.mode, wholecard);
         }
     }
+    // The base card at 1024 x 768, against the same memset.
+    benchmark::RegisterBenchmark("base/IBM8514HI", cardbench, int16_t{6}, int16_t{1}, basecard);
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             const std::string name = std::string("memset/") + m.name;
