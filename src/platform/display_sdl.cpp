@@ -131,9 +131,7 @@ xioerrorhandler previousxio = nullptr;
 int onxlost(void*) {
     static constexpr char text[] = "testcard: lost the display (the X server went away)\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
-    signalsingraphics(false);  // so that the handler gives everything back at once
-    ::raise(SIGHUP);
-    ::_exit(1);  // SIGHUP was ignored from the start: end all the same
+    endwithoutdisplay(128 + SIGHUP);  // a hangup is what this is
 }
 
 template <typename F>

@@ -152,6 +152,12 @@ void endbysignal(int signo) {
     ::_exit(128 + signo);
 }
 
+void endwithoutdisplay(int status) {
+    ingraphics = 0;
+    runrestore();
+    ::_exit(status);
+}
+
 void signalsingraphics(bool on) { ingraphics = on ? 1 : 0; }
 
 }  // namespace platform

@@ -33,6 +33,10 @@ void onsignalstop(void (*release)(), void (*retake)());
 int pendingsignal();
 [[noreturn]] void endbysignal(int signo);
 
+// Runs the restore steps and ends the process with `status` at once, without touching
+// the display: for a display connection that is already gone. Async-signal-safe.
+[[noreturn]] void endwithoutdisplay(int status);
+
 // Whether graphics is on as far as the handlers are concerned (set by the kit).
 void signalsingraphics(bool on);
 
