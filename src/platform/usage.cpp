@@ -66,12 +66,14 @@ std::string usagetext() {
         "\n"
         "Exit status:\n"
         "  0      a key ended the card, or ESC at the driver menu\n"
-        "  1      the card could not be written to FILE\n"
+        "  1      the card could not be written to FILE, or the console keyboard\n"
+        "         cannot be read\n"
         "  2      an unknown option or a bad option value\n"
         "  246    the driver lacks the mode (HGC VGAHI, for instance)\n"
         "  254    no graphics display found\n"
         "  255    a bad driver or mode name\n"
-        "  128+N  ended by signal N (130 for Ctrl+C)\n"
+        "  128+N  ended by signal N (130 for Ctrl+C); a lost display ends as a\n"
+        "         hangup, 129\n"
         "  other  256 + the (negative) code of another graphics error\n";
     return text;
 }
