@@ -208,7 +208,14 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
         uint8_t colour;
         const fillspec* fill;
     };
-    std::vector<clipped> live;
+    // The work lists keep their storage from call to call: the kit paints a few dozen
+    // batches per card.
+    static std::vector<clipped> live;
+    static std::vector<clipped> active;
+    static std::vector<std::pair<int32_t, int32_t>> runs;
+    static std::vector<spanop> plan;
+    live.clear();
+    active.clear();
     live.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const rectfill& r = rects[i];
@@ -223,9 +230,9 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
     if (live.empty()) return;
     // Sweep the rows top to bottom. `active` holds the rectangles crossing the current
     // row in the order they were given, which is the order that decides shared pixels.
-    std::stable_sort(live.begin(), live.end(),
-                     [](const clipped& a, const clipped& b) { return a.y1 < b.y1; });
-    std::vector<clipped> active;
+    auto bytop = [](const clipped& a, const clipped& b) { return a.y1 < b.y1; };
+    if (!std::is_sorted(live.begin(), live.end(), bytop))
+        std::stable_sort(live.begin(), live.end(), bytop);
     active.reserve(live.size());
     auto byindex = [](const clipped& a, const clipped& b) { return a.index < b.index; };
     size_t next = 0;
@@ -236,17 +243,17 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
     int32_t copyx1 = 0;
     int32_t copyx2 = -1;
     bool changed = true;
-    std::vector<std::pair<int32_t, int32_t>> runs;
-    std::vector<spanop> plan;
     plan.reserve(live.size());
     for (int32_t y = live.front().y1; next < live.size() || !active.empty(); ++y) {
         if (active.empty() && live[next].y1 > y) y = live[next].y1;
         if (next < live.size() && live[next].y1 == y) {
             const size_t had = active.size();
             for (; next < live.size() && live[next].y1 == y; ++next) active.push_back(live[next]);
-            // The newcomers arrive in index order already (the sort is stable).
-            std::inplace_merge(active.begin(), active.begin() + static_cast<ptrdiff_t>(had),
-                               active.end(), byindex);
+            // The newcomers arrive in index order already (the sort is stable), and
+            // mostly after every rectangle already there.
+            if (had > 0 && active[had - 1].index > active[had].index)
+                std::inplace_merge(active.begin(), active.begin() + static_cast<ptrdiff_t>(had),
+                                   active.end(), byindex);
             changed = true;
         }
         uint8_t* row = rowptr(fb, y);
