@@ -389,7 +389,9 @@ class Window(unittest.TestCase):
                 want, _, _ = offscreen("VGA", "--time", "12:00:00")
                 got = eventually(lambda: x.screenshot(window)[240 * 640 * 3:720 * 640 * 3], want)
                 self.assertEqual(got, want)
-                x.run("xdotool", "key", "--window", window, "Return")
+                # Only a courtesy: stop() ends the run whether or not the key arrives
+                # (under load xdotool sometimes reports a window it cannot focus).
+                x.run("xdotool", "key", "--window", window, "Return", check=False)
             finally:
                 card.stop()
 
