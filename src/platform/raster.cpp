@@ -198,6 +198,27 @@ inline void replay(const std::vector<spanop>& plan, uint8_t* row, const framebuf
     }
 }
 
+// Single pixels of one colour at the columns xs[0..n): a grid's or a frame's columns.
+// Eight columns are read before any is written. Read one at a time, each read would come
+// after the store before it, and processors that cannot yet tell the two addresses apart
+// hold the read back; the row then goes at a fraction of the speed.
+inline void replaydots(const int32_t* xs, size_t n, uint8_t colour, uint8_t* row) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int32_t a = xs[i], b = xs[i + 1], c = xs[i + 2], d = xs[i + 3];
+        const int32_t e = xs[i + 4], f = xs[i + 5], g = xs[i + 6], h = xs[i + 7];
+        row[a] = colour;
+        row[b] = colour;
+        row[c] = colour;
+        row[d] = colour;
+        row[e] = colour;
+        row[f] = colour;
+        row[g] = colour;
+        row[h] = colour;
+    }
+    for (; i < n; ++i) row[xs[i]] = colour;
+}
+
 }  // namespace
 
 void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
@@ -214,6 +235,7 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
     static std::vector<clipped> active;
     static std::vector<std::pair<int32_t, int32_t>> runs;
     static std::vector<spanop> plan;
+    static std::vector<int32_t> dots;
     live.clear();
     active.clear();
     live.reserve(count);
@@ -306,12 +328,20 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
             // The row's work as a compact list, replayed on the rows that follow until
             // the set changes.
             plan.clear();
-            for (const clipped& c : active)
+            dots.clear();
+            for (const clipped& c : active) {
                 plan.push_back({c.x1, c.x2 - c.x1 + 1, c.colour, c.issolid ? nullptr : c.fill});
+                if (c.issolid && c.x1 == c.x2 && c.colour == active.front().colour)
+                    dots.push_back(c.x1);
+            }
+            // All of them single pixels of one colour: replayed as a list of columns.
+            if (dots.size() != active.size()) dots.clear();
             replay(plan, row, fb, y);
         } else if (copyx1 <= copyx2) {
             std::memcpy(row + copyx1, row - fb.width + copyx1,
                         static_cast<size_t>(copyx2 - copyx1) + 1);
+        } else if (!dots.empty()) {
+            replaydots(dots.data(), dots.size(), active.front().colour, row);
         } else {
             replay(plan, row, fb, y);
         }
