@@ -68,12 +68,7 @@ void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)
     fixedtime clock;
     platform::usedisplay(&layer);
     platform::usetimesource(&clock);
-    registerbgidriver(attdriver);
-    registerbgidriver(cgadriver);
-    registerbgidriver(egavgadriver);
-    registerbgidriver(hercdriver);
-    registerbgidriver(ibm8514driver);
-    registerbgidriver(pc3270driver);
+    registerdrivers();
 
     graphdriver = code;
     graphmode = mode;

@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "support.h"
+#include "run/run.h"
 
 namespace {
 
@@ -110,15 +111,6 @@ memlayer layer;
 const modecase* current = nullptr;  // the mode the kit is in, nullptr in text mode
 std::vector<uint8_t> before;        // the picture before the operation being checked
 int floods = 0;                     // flood fills done in this input
-
-void registerall() {
-    registerbgidriver(attdriver);
-    registerbgidriver(cgadriver);
-    registerbgidriver(egavgadriver);
-    registerbgidriver(hercdriver);
-    registerbgidriver(ibm8514driver);
-    registerbgidriver(pc3270driver);
-}
 
 // Starts code/mode and checks what the kit reports against the table above.
 void start(int16_t code, int16_t mode) {
@@ -363,7 +355,7 @@ void runop(reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
-        registerall();
+        registerdrivers();
         platform::usedisplay(&layer);
         return true;
     }();

@@ -11,13 +11,17 @@ int16_t graphdriver;
 int16_t graphmode;
 int16_t errorcode;
 
-int16_t testcardmain(int argc, char** argv) {
+void registerdrivers() {
     registerbgidriver(attdriver);
     registerbgidriver(cgadriver);
     registerbgidriver(egavgadriver);
     registerbgidriver(hercdriver);
     registerbgidriver(ibm8514driver);
     registerbgidriver(pc3270driver);
+}
+
+int16_t testcardmain(int argc, char** argv) {
+    registerdrivers();
 
     graphdriver = 0;
     graphmode = 0;

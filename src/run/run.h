@@ -7,6 +7,10 @@ extern int16_t graphdriver;  // 0 = detect, 1 to 10 = a driver; after initgraph 
 extern int16_t graphmode;    // mode within the driver
 extern int16_t errorcode;    // graphresult right after initgraph
 
+// Makes the six built-in drivers known to the graphics kit, in the order ATT, CGA,
+// EGAVGA, HERC, IBM8514, PC3270: the first step of the run.
+void registerdrivers();
+
 // The main routine: argv[1] and argv[2] are the driver and mode words. Returns 0 for a
 // normal end, -1 for a bad name, or the (negative) graphics error code.
 int16_t testcardmain(int argc, char** argv);

@@ -8,23 +8,15 @@
 #include "platform/display.h"
 #include "platform/drivers.h"
 #include "platform/graphics.h"
+#include "run/run.h"
 #include "support/screen.h"
 
 namespace {
 
 using testsupport::graphicsmode;
 
-void registerall() {
-    registerbgidriver(attdriver);
-    registerbgidriver(cgadriver);
-    registerbgidriver(egavgadriver);
-    registerbgidriver(hercdriver);
-    registerbgidriver(ibm8514driver);
-    registerbgidriver(pc3270driver);
-}
-
 TEST(Initgraph, DetectsVgaInItsBestModeWhenALayerIsThere) {
-    registerall();
+    registerdrivers();
     testsupport::screen scr;
     platform::usedisplay(&scr);
     int16_t driver = 0, mode = 5;
@@ -41,7 +33,7 @@ TEST(Initgraph, DetectsVgaInItsBestModeWhenALayerIsThere) {
 }
 
 TEST(Initgraph, Failures) {
-    registerall();
+    registerdrivers();
     testsupport::screen scr;
     struct {
         bool layer, present;

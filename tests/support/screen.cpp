@@ -7,12 +7,7 @@
 namespace testsupport {
 
 graphicsmode::graphicsmode(int16_t code, int16_t mode) {
-    registerbgidriver(attdriver);
-    registerbgidriver(cgadriver);
-    registerbgidriver(egavgadriver);
-    registerbgidriver(hercdriver);
-    registerbgidriver(ibm8514driver);
-    registerbgidriver(pc3270driver);
+    registerdrivers();
     platform::usedisplay(&scr);
     int16_t d = code;
     int16_t m = mode;
