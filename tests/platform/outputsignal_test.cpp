@@ -43,14 +43,7 @@ pid_t start(const std::vector<std::string>& args, int* err) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(p[1], 2);
-        std::vector<std::string> copy = args;
-        std::vector<char*> argv;
-        std::string bin = TESTCARD_BINARY;
-        argv.push_back(bin.data());
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
+        testsupport::exectestcard(args);
     }
     ::close(p[1]);
     *err = p[0];

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/process.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -137,14 +139,7 @@ public:
             const std::string options =
                 std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
             ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-            std::vector<std::string> copy = args;
-            std::vector<char*> argv;
-            std::string bin = TESTCARD_BINARY;
-            argv.push_back(bin.data());
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            ::_exit(127);
+            testsupport::exectestcard(args);
         }
         ::close(err[1]);
         err_ = err[0];

@@ -34,17 +34,7 @@ outcome runtestcard(const std::vector<std::string>& args, const std::string& inp
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        std::string bin = TESTCARD_BINARY;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ::execve(bin.c_str(), argv.data(), envp.data());
-        ::_exit(127);
+        exectestcard(args, &env);
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -91,6 +81,25 @@ outcome runtestcard(const std::vector<std::string>& args, const std::string& inp
     }
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return o;
+}
+
+void exectestcard(const std::vector<std::string>& args, const std::vector<std::string>* env) {
+    std::string bin = TESTCARD_BINARY;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    argv.push_back(bin.data());
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (env == nullptr) {
+        ::execv(bin.c_str(), argv.data());
+    } else {
+        std::vector<std::string> envcopy = *env;
+        std::vector<char*> envp;
+        for (auto& e : envcopy) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ::execve(bin.c_str(), argv.data(), envp.data());
+    }
+    ::_exit(127);
 }
 
 std::string tempdir() {

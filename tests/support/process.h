@@ -18,6 +18,11 @@ struct outcome {
 outcome runtestcard(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& dir = "");
 
+// In a forked child: replaces it by the testcard binary with `args`, in the environment
+// it has (or `env`, when given). Never returns; 127 when the binary cannot be run.
+[[noreturn]] void exectestcard(const std::vector<std::string>& args,
+                               const std::vector<std::string>* env = nullptr);
+
 // A fresh empty directory under the test temporary directory, removed by the caller.
 std::string tempdir();
 void removetree(const std::string& dir);
