@@ -121,44 +121,54 @@ void painter::ellipse(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx,
         throw;
     }
     uint32_t* start = rowstart_.data() + hadrows;
+    span* const out = runs_.data();
+    const quarterrow* const quarter = quarter_.data();
     auto next = static_cast<uint32_t>(hadruns);
-    auto add = [&](shape& s, int64_t x1, int64_t x2) {
-        x1 = std::max<int64_t>(x1, 0);
-        x2 = std::min<int64_t>(x2, fb.width - 1);
+    const int32_t right = fb.width - 1;
+    // The centre may lie off the screen, by up to 32768 columns: the edges are worked
+    // out in 64 bits and clipped before they are narrowed.
+    auto add = [&](int64_t x1, int64_t x2, int32_t& lo, int32_t& hi) {
+        if (x1 < 0) x1 = 0;
+        if (x2 > right) x2 = right;
         if (x1 > x2) return;
-        runs_[next++] = {static_cast<int32_t>(x1), static_cast<int32_t>(x2)};
-        s.x1 = std::min(s.x1, static_cast<int32_t>(x1));
-        s.x2 = std::max(s.x2, static_cast<int32_t>(x2));
+        out[next++] = {static_cast<int32_t>(x1), static_cast<int32_t>(x2)};
+        lo = std::min(lo, static_cast<int32_t>(x1));
+        hi = std::max(hi, static_cast<int32_t>(x2));
     };
-    auto finish = [&](shape& s) {
+    auto finish = [&](uint16_t pattern, uint8_t colour, int32_t lo, int32_t hi) {
         start[rows] = next;
+        if (lo <= hi)  // within the room reserved
+            shapes_.push_back({top, bottom, lo, hi,
+                               static_cast<uint32_t>(start - rowstart_.data()), pattern, colour,
+                               true});
         start += rows + 1;
-        if (s.x1 <= s.x2) shapes_.push_back(s);  // within the room reserved
     };
-    const auto first = static_cast<uint32_t>(hadrows);
     if (area != nullptr) {
-        shape s{top, bottom, fb.width, -1, first, areapattern, area->colour, true};
+        int32_t lo = fb.width;
+        int32_t hi = -1;
         for (int32_t y = top; y <= bottom; ++y) {
             start[y - top] = next;
-            const quarterrow& q = quarter_[static_cast<size_t>(std::abs(y - ey))];
-            add(s, ex - q.hi, ex + q.hi);
+            const int64_t dy = y - ey;
+            const int32_t h = quarter[dy < 0 ? -dy : dy].hi;
+            add(ex - h, ex + h, lo, hi);
         }
-        finish(s);
+        finish(areapattern, area->colour, lo, hi);
     }
     if (edge != nullptr) {
-        const auto at = static_cast<uint32_t>(start - rowstart_.data());
-        shape s{top, bottom, fb.width, -1, at, edgepattern, edge->colour, true};
+        int32_t lo = fb.width;
+        int32_t hi = -1;
         for (int32_t y = top; y <= bottom; ++y) {
             start[y - top] = next;
-            const quarterrow& q = quarter_[static_cast<size_t>(std::abs(y - ey))];
+            const int64_t dy = y - ey;
+            const quarterrow q = quarter[dy < 0 ? -dy : dy];
             if (q.lo == 0) {
-                add(s, ex - q.hi, ex + q.hi);
+                add(ex - q.hi, ex + q.hi, lo, hi);
             } else {
-                add(s, ex - q.hi, ex - q.lo);
-                add(s, ex + q.lo, ex + q.hi);
+                add(ex - q.hi, ex - q.lo, lo, hi);
+                add(ex + q.lo, ex + q.hi, lo, hi);
             }
         }
-        finish(s);
+        finish(edgepattern, edge->colour, lo, hi);
     }
     runs_.resize(next);
 }
@@ -177,6 +187,24 @@ void painter::clear() {
 
 void painter::flush(const framebuffer& fb) {
     if (shapes_.empty()) return;
+    // One colour over the whole screen hides everything drawn before it: that is
+    // skipped, and the screen filled at once, as one block of memory.
+    size_t hidden = 0;
+    for (size_t i = 0; i < shapes_.size(); ++i) {
+        const shape& s = shapes_[i];
+        if (s.rows == onerun && s.pattern == nopattern && s.x1 == 0 && s.y1 == 0 &&
+            s.x2 == fb.width - 1 && s.y2 == fb.height - 1)
+            hidden = i + 1;
+    }
+    if (hidden > 0) {
+        std::memset(fb.pixels, shapes_[hidden - 1].colour,
+                    static_cast<size_t>(fb.width) * static_cast<size_t>(fb.height));
+        shapes_.erase(shapes_.begin(), shapes_.begin() + static_cast<ptrdiff_t>(hidden));
+        if (shapes_.empty()) {
+            clear();
+            return;
+        }
+    }
     try {
         prepare(fb);
     } catch (const std::bad_alloc&) {
@@ -424,35 +452,53 @@ inline void painter::paintshape(const shape& s, uint8_t* row, int32_t y, int32_t
 }
 
 void painter::paintall(uint8_t* row, int32_t y) const {
-    for (const op& o : plan_) {
-        switch (o.kind) {
+    // The tables are read through local pointers: the compiler must assume that a byte
+    // written to the row may be any other object, and would otherwise fetch each
+    // table's address again after every write.
+    const op* o = plan_.data();
+    const op* const end = o + plan_.size();
+    const shape* const shapes = shapes_.data();
+    const uint32_t* const rowstart = rowstart_.data();
+    const span* const runs = runs_.data();
+    const int32_t* const dots = dots_.data();
+    const fillspec* const patterns = patterns_.data();
+    for (; o != end; ++o) {
+        switch (o->kind) {
             case step::run:
-                solidrun(row + o.x, static_cast<size_t>(o.n), o.colour);
+                solidrun(row + o->x, static_cast<size_t>(o->n), o->colour);
                 break;
             case step::pattern:
-                patternrun(row, y, o.x, o.x + o.n - 1, patterns_[o.pattern]);
+                patternrun(row, y, o->x, o->x + o->n - 1, patterns[o->pattern]);
                 break;
             case step::dots: {
                 // Read ahead of the writes: a read that follows stores to addresses the
                 // processor cannot yet tell apart from it may be held back.
-                const int32_t* xs = dots_.data() + o.x;
-                const uint8_t c = o.colour;
-                int32_t i = 0;
-                for (; i + 4 <= o.n; i += 4) {
-                    const int32_t a = xs[i], b = xs[i + 1], d = xs[i + 2], e = xs[i + 3];
+                const int32_t* xs = dots + o->x;
+                const int32_t* const xend = xs + o->n;
+                const uint8_t c = o->colour;
+                for (; xs + 4 <= xend; xs += 4) {
+                    const int32_t a = xs[0], b = xs[1], d = xs[2], e = xs[3];
                     row[a] = c;
                     row[b] = c;
                     row[d] = c;
                     row[e] = c;
                 }
-                for (; i < o.n; ++i) row[xs[i]] = c;
+                for (; xs != xend; ++xs) row[*xs] = c;
                 break;
             }
             case step::shape: {
-                const shape& s = shapes_[o.shape];
+                const shape& s = shapes[o->shape];
                 const size_t k = s.rows + static_cast<size_t>(y - s.y1);
-                for (uint32_t r = rowstart_[k]; r < rowstart_[k + 1]; ++r)
-                    paintspan(s, row, y, runs_[r].x1, runs_[r].x2);
+                const span* r = runs + rowstart[k];
+                const span* const rend = runs + rowstart[k + 1];
+                if (s.pattern == nopattern) {
+                    const uint8_t c = s.colour;
+                    for (; r != rend; ++r)
+                        solidrun(row + r->x1, static_cast<size_t>(r->x2 - r->x1) + 1, c);
+                } else {
+                    const fillspec& f = patterns[s.pattern];
+                    for (; r != rend; ++r) patternrun(row, y, r->x1, r->x2, f);
+                }
                 break;
             }
         }
@@ -506,13 +552,15 @@ void painter::paintsteady(const framebuffer& fb, uint8_t* row, int32_t y) {
         const size_t k = s.rows + static_cast<size_t>(y - s.y1);
         const uint32_t now = rowstart_[k];
         const uint32_t nowend = rowstart_[k + 1];
-        if (s.pattern != nopattern) {
-            for (uint32_t r = now; r < nowend; ++r) markdirty(runs_[r].x1, runs_[r].x2);
-            any = any || now != nowend;
-            continue;
-        }
         // The shape was active on the row above too, so that row's runs are its own.
         const uint32_t before = rowstart_[k - 1];
+        if (s.pattern != nopattern) {
+            // A pattern differs from row to row: where it lies now and where it lay on
+            // the row above (copied here) are painted afresh.
+            for (uint32_t r = before; r < nowend; ++r) markdirty(runs_[r].x1, runs_[r].x2);
+            any = any || before != nowend;
+            continue;
+        }
         if (nowend - now == now - before) {
             // Where two runs differ, the difference lies between their left edges or
             // between their right edges.

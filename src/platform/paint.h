@@ -15,9 +15,9 @@ inline uint8_t* rowptr(const framebuffer& fb, int32_t y) {
 }
 
 inline bool solid(const fillspec& fill) {
-    for (uint8_t r : fill.rows)
-        if (r != 0xFF) return false;
-    return true;
+    uint64_t rows = 0;
+    std::memcpy(&rows, fill.rows, 8);
+    return rows == ~uint64_t{0};
 }
 
 // n bytes of colour c at p. Short runs, which a card has by the tens of thousands
