@@ -283,6 +283,43 @@ void walkellipse(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int3
     });
 }
 
+// A font row as its runs of set bits, columns from..to (0 is the leftmost).
+struct glyphrow {
+    uint8_t count;
+    uint8_t from[4];
+    uint8_t to[4];
+};
+
+// The runs of every row of every glyph, worked out once.
+const glyphrow (&glyphruns())[95][8] {
+    static const auto table = [] {
+        struct all {
+            glyphrow rows[95][8];
+        } t{};
+        for (size_t g = 0; g < 95; ++g) {
+            for (size_t r = 0; r < 8; ++r) {
+                glyphrow& out = t.rows[g][r];
+                const unsigned bits = font8x8[g][r];
+                for (int c0 = 0; c0 < 8;) {
+                    if (((bits >> (7 - c0)) & 1U) == 0) {
+                        ++c0;
+                        continue;
+                    }
+                    int c1 = c0;
+                    while (c1 + 1 < 8 && ((bits >> (7 - (c1 + 1))) & 1U) != 0) ++c1;
+                    // Eight columns hold at most four runs.
+                    out.from[out.count] = static_cast<uint8_t>(c0);
+                    out.to[out.count] = static_cast<uint8_t>(c1);
+                    ++out.count;
+                    c0 = c1 + 1;
+                }
+            }
+        }
+        return t;
+    }();
+    return table.rows;
+}
+
 // The text's set font pixels as clipped runs, row by row from the top; on each row the
 // characters from left to right, so the runs come ordered.
 template <typename Span>
@@ -309,19 +346,10 @@ void walktext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int
             for (size_t i = first; i < count; ++i, left += cell) {
                 const auto code = static_cast<unsigned char>(text[i]);
                 if (code < 32 || code > 126) continue;
-                const unsigned bits = font8x8[code - 32][r];
-                // One run per run of set bits.
-                for (int c0 = 0; c0 < 8;) {
-                    if (((bits >> (7 - c0)) & 1U) == 0) {
-                        ++c0;
-                        continue;
-                    }
-                    int c1 = c0;
-                    while (c1 + 1 < 8 && ((bits >> (7 - (c1 + 1))) & 1U) != 0) ++c1;
-                    clipspan(fb, sy, left + c0 * static_cast<int64_t>(scale),
-                             left + (c1 + 1) * static_cast<int64_t>(scale) - 1, span);
-                    c0 = c1 + 1;
-                }
+                const glyphrow& g = glyphruns()[code - 32][r];
+                for (int k = 0; k < g.count; ++k)
+                    clipspan(fb, sy, left + g.from[k] * static_cast<int64_t>(scale),
+                             left + (g.to[k] + 1) * static_cast<int64_t>(scale) - 1, span);
             }
         }
     }
@@ -464,60 +492,81 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
     if (rowptr(fb, y)[x] == border) return true;
     // The region is found first and painted afterwards, so that painted pixels (which may
     // take the border colour, or keep the colour they had) never change what belongs to
-    // it. A bit per pixel marks what has been taken; seeds wait on an explicit stack.
+    // it. It is taken a row run at a time: each run is a whole stretch of a row between
+    // border pixels, so a pixel that is open and not yet taken lies in a stretch that is
+    // wholly untaken, and one test per stretch tells. A bit per pixel marks what has been
+    // taken; seeds wait on an explicit stack.
     const size_t w = static_cast<size_t>(fb.width);
     const size_t h = static_cast<size_t>(fb.height);
-    // The bit map is kept from fill to fill and cleared afterwards only over the rows the
-    // fill reached, since the card's fills are small and the screen can be large.
+    // The bit map and the lists are kept from fill to fill, the map cleared afterwards
+    // only over the rows the fill reached, since the card's fills are small and the
+    // screen can be large.
     static std::vector<uint64_t> taken;
-    int32_t firstrow = y;
-    int32_t lastrow = y;
     struct seed {
         int32_t x, y;
     };
     struct span {
         int32_t y, x1, x2;
     };
-    std::vector<seed> stack;
-    std::vector<span> spans;
+    static std::vector<seed> stack;
+    static std::vector<span> spans;
+    stack.clear();
+    spans.clear();
+    int32_t firstrow = y;
+    int32_t lastrow = y;
+    const auto right = static_cast<size_t>(fb.width - 1);
     try {
         if (taken.size() < (w * h + 63) / 64) taken.assign((w * h + 63) / 64, 0);
-        stack.reserve(64);
-        spans.reserve(64);
         auto istaken = [&](int32_t px, int32_t py) {
             const size_t i = static_cast<size_t>(py) * w + static_cast<size_t>(px);
             return ((taken[i >> 6] >> (i & 63)) & 1U) != 0;
         };
         auto take = [&](int32_t py, int32_t x1, int32_t x2) {
-            for (int32_t px = x1; px <= x2; ++px) {
-                const size_t i = static_cast<size_t>(py) * w + static_cast<size_t>(px);
-                taken[i >> 6] |= uint64_t{1} << (i & 63);
+            const size_t i1 = static_cast<size_t>(py) * w + static_cast<size_t>(x1);
+            const size_t i2 = static_cast<size_t>(py) * w + static_cast<size_t>(x2);
+            const uint64_t head = ~uint64_t{0} << (i1 & 63);
+            const uint64_t tail = ~uint64_t{0} >> (63 - (i2 & 63));
+            if (i1 >> 6 == i2 >> 6) {
+                taken[i1 >> 6] |= head & tail;
+                return;
             }
+            taken[i1 >> 6] |= head;
+            for (size_t k = (i1 >> 6) + 1; k < i2 >> 6; ++k) taken[k] = ~uint64_t{0};
+            taken[i2 >> 6] |= tail;
         };
-        auto open = [&](const uint8_t* row, int32_t px, int32_t py) {
-            return row[px] != border && !istaken(px, py);
-        };
-        // Pushes one seed for each run of open pixels of row py within x1..x2.
+        // Pushes a seed for each stretch of row py between border pixels that reaches
+        // into x1..x2 and is not taken yet.
         auto scan = [&](int32_t py, int32_t x1, int32_t x2) {
             if (py < 0 || py >= fb.height) return;
             const uint8_t* row = rowptr(fb, py);
-            bool inrun = false;
-            for (int32_t px = x1; px <= x2; ++px) {
-                const bool o = open(row, px, py);
-                if (o && !inrun) stack.push_back({px, py});
-                inrun = o;
+            auto px = static_cast<size_t>(x1);
+            const auto end = static_cast<size_t>(x2);
+            while (px <= end) {
+                if (row[px] == border) {
+                    ++px;
+                    continue;
+                }
+                if (!istaken(static_cast<int32_t>(px), py))
+                    stack.push_back({static_cast<int32_t>(px), py});
+                const void* stop = std::memchr(row + px, border, end - px + 1);
+                if (stop == nullptr) break;
+                px = static_cast<size_t>(static_cast<const uint8_t*>(stop) - row);
             }
         };
         stack.push_back({x, y});
         while (!stack.empty()) {
             const seed s = stack.back();
             stack.pop_back();
+            if (istaken(s.x, s.y)) continue;
+            // The stretch through the seed, out to the border pixels or the screen's edges.
             const uint8_t* row = rowptr(fb, s.y);
-            if (!open(row, s.x, s.y)) continue;
-            int32_t x1 = s.x;  // the run of open pixels through the seed, grown both ways
-            int32_t x2 = x1;
-            while (x1 > 0 && open(row, x1 - 1, s.y)) --x1;
-            while (x2 < fb.width - 1 && open(row, x2 + 1, s.y)) ++x2;
+            const auto sx = static_cast<size_t>(s.x);
+            const void* before = memrchr(row, border, sx);
+            const void* after = std::memchr(row + sx, border, right - sx + 1);
+            const int32_t x1 =
+                before == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(before) - row) + 1;
+            const int32_t x2 =
+                after == nullptr ? fb.width - 1 : static_cast<int32_t>(static_cast<const uint8_t*>(after) - row) - 1;
             take(s.y, x1, x2);
             spans.push_back({s.y, x1, x2});
             firstrow = std::min(firstrow, s.y);
