@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Columns per block: the unit in which a copied row is mended.
-constexpr int32_t blockshift = 6;
+constexpr int32_t blockwidth = 64;
 
 // How much may wait before the kit paints it: bounded, so that a program drawing
 // without end never holds more than a few megabytes here.
@@ -98,7 +98,7 @@ void painter::ellipse(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx,
     }
     const auto top = static_cast<int32_t>(std::max<int64_t>(ey - b, 0));
     const auto bottom = static_cast<int32_t>(std::min<int64_t>(ey + b, fb.height - 1));
-    const auto rows = static_cast<size_t>(bottom - top + 1);
+    const auto rows = static_cast<size_t>(bottom - top) + 1;
     const size_t hadshapes = shapes_.size();
     const size_t hadrows = rowstart_.size();
     const size_t hadruns = runs_.size();
@@ -227,10 +227,10 @@ void painter::prepare(const framebuffer& fb) {
     for (const shape& s : shapes_) {
         ymin_ = std::min(ymin_, s.y1);
         ymax_ = std::max(ymax_, s.y2);
-        reach += static_cast<size_t>((s.x2 >> blockshift) - (s.x1 >> blockshift) + 1);
+        reach += static_cast<size_t>((s.x2 / blockwidth) - (s.x1 / blockwidth) + 1);
     }
     // Shapes by first row, drawing order kept within a row (a counting sort).
-    const auto rows = static_cast<size_t>(ymax_ - ymin_ + 1);
+    const auto rows = static_cast<size_t>(ymax_ - ymin_) + 1;
     starts_.assign(rows + 1, 0);
     for (const shape& s : shapes_) ++starts_[static_cast<size_t>(s.y1 - ymin_) + 1];
     for (size_t r = 0; r < rows; ++r) starts_[r + 1] += starts_[r];
@@ -247,7 +247,7 @@ void painter::prepare(const framebuffer& fb) {
     plan_.reserve(n);
     dots_.reserve(n);
     width_ = fb.width;
-    blocks_ = ((fb.width - 1) >> blockshift) + 1;
+    blocks_ = ((fb.width - 1) / blockwidth) + 1;
     blockstart_.assign(static_cast<size_t>(blocks_) + 1, 0);
     blocklist_.reserve(reach);
     coverbits_.assign(static_cast<size_t>(blocks_), 0);
@@ -309,18 +309,6 @@ void painter::sweep(const framebuffer& fb) {
     }
 }
 
-namespace {
-
-// The bits of columns x1..x2 within the 64-column word that holds column `base`.
-inline uint64_t bitsof(int32_t x1, int32_t x2, int32_t base) {
-    const int32_t lo = std::max(x1, base) - base;
-    const int32_t hi = std::min(x2, base + 63) - base;
-    const uint64_t upto = hi == 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1;
-    return upto & ~((uint64_t{1} << lo) - 1);
-}
-
-}  // namespace
-
 // The plan for the rows the active shapes cross together: what can be copied from the
 // row above, and whether copying is worth it.
 void painter::rebuild() {
@@ -365,8 +353,8 @@ void painter::rebuild() {
     for (const uint32_t i : active_) {
         const shape& s = shapes_[i];
         if (s.varying) continue;
-        const int32_t w1 = s.x1 >> blockshift;
-        const int32_t w2 = s.x2 >> blockshift;
+        const int32_t w1 = s.x1 / blockwidth;
+        const int32_t w2 = s.x2 / blockwidth;
         const uint64_t head = ~uint64_t{0} << (s.x1 & 63);
         const uint64_t tail = ~uint64_t{0} >> (63 - (s.x2 & 63));
         if (w1 == w2) {
@@ -383,7 +371,7 @@ void painter::rebuild() {
     int32_t start = -1;
     for (int32_t w = 0; w < blocks_; ++w) {
         const uint64_t bits = coverbits_[static_cast<size_t>(w)];
-        const int32_t base = w << blockshift;
+        const int32_t base = w * blockwidth;
         int32_t at = 0;
         while (at < 64) {
             // Looking for the next set bit outside a span, the next clear one inside.
@@ -413,7 +401,7 @@ void painter::buildblocks() {
     std::fill(blockstart_.begin(), blockstart_.end(), 0);
     for (const uint32_t i : active_) {
         const shape& s = shapes_[i];
-        for (int32_t bl = s.x1 >> blockshift; bl <= s.x2 >> blockshift; ++bl)
+        for (int32_t bl = s.x1 / blockwidth; bl <= s.x2 / blockwidth; ++bl)
             ++blockstart_[static_cast<size_t>(bl) + 1];
     }
     for (size_t bl = 0; bl < static_cast<size_t>(blocks_); ++bl)
@@ -421,7 +409,7 @@ void painter::buildblocks() {
     blocklist_.resize(blockstart_.back());
     for (const uint32_t i : active_) {
         const shape& s = shapes_[i];
-        for (int32_t bl = s.x1 >> blockshift; bl <= s.x2 >> blockshift; ++bl)
+        for (int32_t bl = s.x1 / blockwidth; bl <= s.x2 / blockwidth; ++bl)
             blocklist_[blockstart_[static_cast<size_t>(bl)]++] = i;
     }
     // Each start was moved on to the next block's: move them back.
@@ -506,10 +494,10 @@ void painter::paintall(uint8_t* row, int32_t y) const {
 }
 
 inline void painter::markdirty(int32_t x1, int32_t x2) {
-    for (int32_t bl = x1 >> blockshift; bl <= x2 >> blockshift; ++bl) {
-        const int32_t bx1 = bl << blockshift;
+    for (int32_t bl = x1 / blockwidth; bl <= x2 / blockwidth; ++bl) {
+        const int32_t bx1 = bl * blockwidth;
         const int32_t lo = std::max(x1, bx1);
-        const int32_t hi = std::min(x2, bx1 + (1 << blockshift) - 1);
+        const int32_t hi = std::min(x2, bx1 + blockwidth - 1);
         uint64_t& word = dirtybits_[static_cast<size_t>(bl >> 6)];
         const uint64_t bit = uint64_t{1} << (bl & 63);
         span& d = dirty_[static_cast<size_t>(bl)];

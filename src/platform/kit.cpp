@@ -109,7 +109,7 @@ void queuerect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const fillspec& f
            [&] { fillrect(kit.fb, x1, y1, x2, y2, fill); });
 }
 
-// For the operations that draw at once: what is queued comes first.
+// For the operations that read the picture (the flood fill): what waits comes first.
 bool drawingnow() {
     if (!drawing()) return false;
     flushqueue();
