@@ -39,8 +39,8 @@ public:
 // the count it last showed.
 uint32_t kitchanges();
 
-// Paints whatever drawing the kit still holds back (it records what is drawn and paints
-// it together, a row at a time). Anything that reads the framebuffer calls this first; bioskey does so
+// Paints whatever drawing the kit still holds back (it gathers rectangles and paints
+// them together). Anything that reads the framebuffer calls this first; bioskey does so
 // before it asks the display layer, and restorecrtmode before it closes the layer.
 void kitflush();
 

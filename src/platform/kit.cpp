@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/compose.h"
 #include "platform/display.h"
 #include "platform/drivers.h"
 #include "platform/graphics.h"
@@ -63,9 +62,8 @@ struct kitstate {
     uint32_t changes = 0;
     display* layer = nullptr;
     std::string closefailure;  // why the last close could not deliver the picture
-    // What is drawn but not yet painted; see record().
-    painter pending;
-    runlist scratch;
+    // Rectangles (bars, straight lines, points) not yet painted; see queue().
+    std::vector<rectfill> queued;
 };
 
 kitstate kit;
@@ -87,29 +85,32 @@ bool drawing() {
     return true;
 }
 
-void flushqueue() { kit.pending.flush(kit.fb); }
-
-// Drawing is recorded and painted a row at a time when anything reads the picture
-// (kitflush), a flood fill needs it, or enough waits. The pixels are those of painting
-// each operation at once. Without memory to record one, what waits is painted and the
-// operation is painted at once by `direct`.
-template <typename Record, typename Direct>
-void record(Record&& rec, Direct&& direct) {
-    if (kit.pending.full()) flushqueue();
+void flushqueue() {
+    if (kit.queued.empty()) return;
     try {
-        rec();
+        fillrects(kit.fb, kit.queued.data(), kit.queued.size());
+    } catch (const std::bad_alloc&) {
+        // Without work space, one rectangle after another gives the same picture.
+        for (const rectfill& r : kit.queued) fillrect(kit.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
+    }
+    kit.queued.clear();
+}
+
+// Rectangles wait in a queue and are painted together, a row at a time, when anything
+// else is drawn or the picture is looked at (kitflush). The result is the same as
+// painting each at once; the queue is bounded, and without memory for it the rectangle
+// is painted at once.
+void queue(const rectfill& r) {
+    if (kit.queued.size() >= 4096) flushqueue();
+    try {
+        kit.queued.push_back(r);
     } catch (const std::bad_alloc&) {
         flushqueue();
-        direct();
+        fillrect(kit.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
     }
 }
 
-void queuerect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const fillspec& fill) {
-    record([&] { kit.pending.rect(kit.fb, x1, y1, x2, y2, fill); },
-           [&] { fillrect(kit.fb, x1, y1, x2, y2, fill); });
-}
-
-// For the operations that read the picture (the flood fill): what waits comes first.
+// For the operations that draw at once: what is queued comes first.
 bool drawingnow() {
     if (!drawing()) return false;
     flushqueue();
@@ -308,52 +309,30 @@ void setfillpattern(const uint8_t* upattern, int16_t colour) {
 
 void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     if (!drawing()) return;
-    queuerect(left, top, right, bottom, currentfill());
+    queue({left, top, right, bottom, currentfill()});
 }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (!drawing()) return;
     // A straight line is a rectangle one pixel thick.
     if (x1 == x2 || y1 == y2) {
-        queuerect(x1, y1, x2, y2, pen());
+        queue({x1, y1, x2, y2, pen()});
         return;
     }
-    const fillspec p = pen();
-    record(
-        [&] {
-            lineruns(kit.fb, x1, y1, x2, y2, kit.scratch);
-            kit.pending.runs(kit.scratch, p);
-        },
-        [&] { drawline(kit.fb, x1, y1, x2, y2, p.colour); });
+    flushqueue();
+    drawline(kit.fb, x1, y1, x2, y2, reduced(kit.colour));
 }
 
 void ellipse(int16_t x, int16_t y, int16_t stangle, int16_t endangle, int16_t xradius,
              int16_t yradius) {
-    if (!drawing()) return;
-    const fillspec p = pen();
-    const int32_t sweep = int32_t{endangle} - int32_t{stangle};
-    if (sweep >= 360 || sweep <= -360) {
-        record([&] { kit.pending.ellipse(kit.fb, x, y, xradius, yradius, nullptr, &p); },
-               [&] { drawarc(kit.fb, x, y, 0, 360, xradius, yradius, p.colour); });
-        return;
-    }
-    record(
-        [&] {
-            arcruns(kit.fb, x, y, stangle, endangle, xradius, yradius, kit.scratch);
-            kit.pending.runs(kit.scratch, p);
-        },
-        [&] { drawarc(kit.fb, x, y, stangle, endangle, xradius, yradius, p.colour); });
+    if (!drawingnow()) return;
+    drawarc(kit.fb, x, y, stangle, endangle, xradius, yradius, reduced(kit.colour));
 }
 
 void fillellipse(int16_t x, int16_t y, int16_t xradius, int16_t yradius) {
-    if (!drawing()) return;
-    const fillspec f = currentfill();
-    const fillspec p = pen();
-    record([&] { kit.pending.ellipse(kit.fb, x, y, xradius, yradius, &f, &p); },
-           [&] {
-               fillellipsearea(kit.fb, x, y, xradius, yradius, f);
-               drawarc(kit.fb, x, y, 0, 360, xradius, yradius, p.colour);
-           });
+    if (!drawingnow()) return;
+    fillellipsearea(kit.fb, x, y, xradius, yradius, currentfill());
+    drawarc(kit.fb, x, y, 0, 360, xradius, yradius, reduced(kit.colour));
 }
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
@@ -362,17 +341,11 @@ void floodfill(int16_t x, int16_t y, int16_t border) {
 }
 
 void outtextxy(int16_t x, int16_t y, const char* text) {
-    if (!drawing()) return;
-    const fillspec p = pen();
-    record(
-        [&] {
-            textruns(kit.fb, x, y, text, kit.textsize, kit.scratch);
-            kit.pending.runs(kit.scratch, p);
-        },
-        [&] { drawtext(kit.fb, x, y, text, kit.textsize, p.colour); });
+    if (!drawingnow()) return;
+    drawtext(kit.fb, x, y, text, kit.textsize, reduced(kit.colour));
 }
 
 void putpixel(int16_t x, int16_t y, int16_t colour) {
     if (!drawing()) return;
-    queuerect(x, y, x, y, fillspec{.colour = reduced(colour)});
+    queue({x, y, x, y, fillspec{.colour = reduced(colour)}});
 }

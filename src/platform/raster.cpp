@@ -1,16 +1,89 @@
 #include "platform/raster.h"
 
-#include "platform/paint.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
 namespace platform {
 namespace {
+
+inline uint8_t* rowptr(const framebuffer& fb, int32_t y) {
+    return fb.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+}
+
+bool solid(const fillspec& fill) {
+    uint64_t rows = 0;
+    std::memcpy(&rows, fill.rows, 8);
+    return rows == ~uint64_t{0};
+}
+
+// n bytes of colour c at p. Short runs, which a card has by the tens of thousands
+// (narrow bars and grating stripes, drawn a row at a time), are written with a few
+// overlapping word stores rather than a call to memset.
+inline void solidrun(uint8_t* p, size_t n, uint8_t c) {
+    if (n == 1) {
+        *p = c;
+        return;
+    }
+    if (n > 32) {
+        std::memset(p, c, n);
+        return;
+    }
+    const uint64_t w = 0x0101010101010101ULL * c;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &w, 8);
+        std::memcpy(p + n - 8, &w, 8);
+    } else if (n >= 4) {
+        const auto v = static_cast<uint32_t>(w);
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + n - 4, &v, 4);
+    } else if (n >= 2) {
+        const auto v = static_cast<uint16_t>(w);
+        std::memcpy(p, &v, 2);
+        std::memcpy(p + n - 2, &v, 2);
+    } else {
+        *p = c;
+    }
+}
+
+// Paints columns x1..x2 (already clipped, x1 <= x2) of row y with the fill.
+inline void fillspan(const framebuffer& fb, int32_t y, int32_t x1, int32_t x2,
+                     const fillspec& fill, bool issolid) {
+    uint8_t* p = rowptr(fb, y);
+    if (issolid) {
+        solidrun(p + x1, static_cast<size_t>(x2 - x1) + 1, fill.colour);
+        return;
+    }
+    // The pattern row as eight ready colours in screen order, so that the aligned groups
+    // of eight columns in the middle of the span are single word stores.
+    const uint8_t bits = fill.rows[y & 7];
+    uint8_t cell[8];
+    for (int b = 0; b < 8; ++b)
+        cell[b] = ((bits >> (7 - b)) & 1U) != 0 ? fill.colour : fill.background;
+    int32_t x = x1;
+    for (; x <= x2 && (x & 7) != 0; ++x) p[x] = cell[x & 7];
+    for (; x + 7 <= x2; x += 8) std::memcpy(p + x, cell, 8);
+    for (; x <= x2; ++x) p[x] = cell[x & 7];
+}
+
+// Clips the span x1..x2 of row y to the framebuffer and fills it.
+inline void clippedspan(const framebuffer& fb, int32_t y, int32_t x1, int32_t x2,
+                        const fillspec& fill, bool issolid) {
+    if (y < 0 || y >= fb.height) return;
+    x1 = std::max(x1, int32_t{0});
+    x2 = std::min(x2, fb.width - 1);
+    if (x1 > x2) return;
+    fillspan(fb, y, x1, x2, fill, issolid);
+}
+
+inline void plot(const framebuffer& fb, int64_t x, int64_t y, uint8_t colour) {
+    if (x < 0 || y < 0 || x >= fb.width || y >= fb.height) return;
+    rowptr(fb, static_cast<int32_t>(y))[x] = colour;
+}
 
 inline int64_t magnitude(int32_t r) { return r < 0 ? -static_cast<int64_t>(r) : r; }
 
@@ -105,49 +178,231 @@ void outline(int64_t a, int64_t b, Visit&& visit) {
     });
 }
 
-// Calls span(y, x1, x2) for the clipped row runs of a 64-bit span of row y; nothing when
-// the row or the columns miss the screen.
-template <typename Span>
-inline void clipspan(const framebuffer& fb, int64_t y, int64_t x1, int64_t x2, Span& span) {
-    if (y < 0 || y >= fb.height) return;
-    x1 = std::max<int64_t>(x1, 0);
-    x2 = std::min<int64_t>(x2, fb.width - 1);
-    if (x1 > x2) return;
-    span(static_cast<int32_t>(y), static_cast<int32_t>(x1), static_cast<int32_t>(x2));
+}  // namespace
+
+void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              const fillspec& fill) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, int32_t{0});
+    y1 = std::max(y1, int32_t{0});
+    x2 = std::min(x2, fb.width - 1);
+    y2 = std::min(y2, fb.height - 1);
+    if (x1 > x2 || y1 > y2) return;
+    const bool issolid = solid(fill);
+    for (int32_t y = y1; y <= y2; ++y) fillspan(fb, y, x1, x2, fill, issolid);
 }
 
-// The first-quadrant outline of the ellipse with radii a, b > 0, a row at a time: for
-// each height dy from b down to 0, visit(dy, lo, hi) with the outline's columns lo..hi
-// at that height. The walk's x never decreases as its y falls, so each height's pixels
-// are one run.
-template <typename Visit>
-void outlinerows(int64_t a, int64_t b, Visit&& visit) {
-    int64_t cury = b;
-    int64_t lo = 0;
-    int64_t hi = 0;
-    quadrant(a, b, [&](int64_t x, int64_t y) {
-        if (y != cury) {
-            visit(cury, lo, hi);
-            cury = y;
-            lo = x;
+namespace {
+
+// One span of a row: n pixels from x, solid in colour, or patterned by *pattern.
+struct spanop {
+    int32_t x;
+    int32_t n;
+    uint8_t colour;
+    const fillspec* pattern;
+};
+
+inline void replay(const std::vector<spanop>& plan, uint8_t* row, const framebuffer& fb,
+                   int32_t y) {
+    for (const spanop& op : plan) {
+        if (op.pattern == nullptr)
+            solidrun(row + op.x, static_cast<size_t>(op.n), op.colour);
+        else
+            fillspan(fb, y, op.x, op.x + op.n - 1, *op.pattern, false);
+    }
+}
+
+// Single pixels of one colour at the columns xs[0..n): a grid's or a frame's columns.
+// Eight columns are read before any is written. Read one at a time, each read would come
+// after the store before it, and processors that cannot yet tell the two addresses apart
+// hold the read back; the row then goes at a fraction of the speed.
+inline void replaydots(const int32_t* xs, size_t n, uint8_t colour, uint8_t* row) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int32_t a = xs[i], b = xs[i + 1], c = xs[i + 2], d = xs[i + 3];
+        const int32_t e = xs[i + 4], f = xs[i + 5], g = xs[i + 6], h = xs[i + 7];
+        row[a] = colour;
+        row[b] = colour;
+        row[c] = colour;
+        row[d] = colour;
+        row[e] = colour;
+        row[f] = colour;
+        row[g] = colour;
+        row[h] = colour;
+    }
+    for (; i < n; ++i) row[xs[i]] = colour;
+}
+
+}  // namespace
+
+void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
+    struct clipped {
+        int32_t x1, y1, x2, y2;
+        uint32_t index;
+        bool issolid;
+        uint8_t colour;
+        const fillspec* fill;
+    };
+    // The work lists keep their storage from call to call: the kit paints a few dozen
+    // batches per card.
+    static std::vector<clipped> live;
+    static std::vector<clipped> active;
+    static std::vector<std::pair<int32_t, int32_t>> runs;
+    static std::vector<spanop> plan;
+    static std::vector<int32_t> dots;
+    static std::vector<clipped> byrow;
+    static std::vector<uint32_t> counts;
+    live.clear();
+    active.clear();
+    live.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const rectfill& r = rects[i];
+        const int32_t x1 = std::max(std::min(r.x1, r.x2), int32_t{0});
+        const int32_t x2 = std::min(std::max(r.x1, r.x2), fb.width - 1);
+        const int32_t y1 = std::max(std::min(r.y1, r.y2), int32_t{0});
+        const int32_t y2 = std::min(std::max(r.y1, r.y2), fb.height - 1);
+        if (x1 > x2 || y1 > y2) continue;
+        live.push_back(
+            {x1, y1, x2, y2, static_cast<uint32_t>(i), solid(r.fill), r.fill.colour, &r.fill});
+    }
+    if (live.empty()) return;
+    // Sweep the rows top to bottom. `active` holds the rectangles crossing the current
+    // row in the order they were given, which is the order that decides shared pixels.
+    auto bytop = [](const clipped& a, const clipped& b) { return a.y1 < b.y1; };
+    if (!std::is_sorted(live.begin(), live.end(), bytop)) {
+        // By first row, the drawing order kept within a row: a counting sort, which
+        // needs no more than the lists the sweep keeps anyway.
+        int32_t lo = live.front().y1;
+        int32_t hi = lo;
+        for (const clipped& c : live) {
+            lo = std::min(lo, c.y1);
+            hi = std::max(hi, c.y1);
         }
-        hi = x;
-    });
-    visit(cury, lo, hi);
+        counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
+        for (const clipped& c : live) ++counts[static_cast<size_t>(c.y1 - lo) + 1];
+        for (size_t r = 1; r < counts.size(); ++r) counts[r] += counts[r - 1];
+        byrow.resize(live.size());
+        for (const clipped& c : live) byrow[counts[static_cast<size_t>(c.y1 - lo)]++] = c;
+        live.swap(byrow);
+    }
+    active.reserve(live.size());
+    auto byindex = [](const clipped& a, const clipped& b) { return a.index < b.index; };
+    size_t next = 0;
+    int32_t expiry = 0;  // the first row after which some active rectangle ends
+    // While the same solid rectangles cross row after row and together cover one
+    // unbroken run of columns, every such row comes out as the one before: it is copied
+    // rather than painted again. copyx1 > copyx2 means the rows must be painted.
+    int32_t copyx1 = 0;
+    int32_t copyx2 = -1;
+    bool changed = true;
+    plan.reserve(live.size());
+    for (int32_t y = live.front().y1; next < live.size() || !active.empty(); ++y) {
+        if (active.empty() && live[next].y1 > y) y = live[next].y1;
+        if (next < live.size() && live[next].y1 == y) {
+            const size_t had = active.size();
+            for (; next < live.size() && live[next].y1 == y; ++next) active.push_back(live[next]);
+            // The newcomers arrive in index order already (the sort is stable), and
+            // mostly after every rectangle already there.
+            if (had > 0 && active[had - 1].index > active[had].index) {
+                byrow.clear();
+                std::merge(active.begin(), active.begin() + static_cast<ptrdiff_t>(had),
+                           active.begin() + static_cast<ptrdiff_t>(had), active.end(),
+                           std::back_inserter(byrow), byindex);
+                active.swap(byrow);
+            }
+            changed = true;
+        }
+        uint8_t* row = rowptr(fb, y);
+        if (active.size() == 1 && active.front().issolid && active.front().x1 == 0 &&
+            active.front().x2 == fb.width - 1) {
+            // Whole rows of one colour, up to the next change: one block of memory.
+            const clipped& c = active.front();
+            const int32_t last =
+                next < live.size() ? std::min(c.y2, live[next].y1 - 1) : c.y2;
+            std::memset(row, c.colour,
+                        static_cast<size_t>(last - y + 1) * static_cast<size_t>(fb.width));
+            y = last;
+            if (c.y2 == y) active.clear();
+            changed = true;
+            continue;
+        }
+        if (changed) {
+            changed = false;
+            expiry = fb.height;
+            copyx1 = 0;
+            copyx2 = -1;
+            bool allsolid = true;
+            int64_t widths = 0;
+            int32_t lo = fb.width;
+            int32_t hi = -1;
+            for (const clipped& c : active) {
+                allsolid = allsolid && c.issolid;
+                expiry = std::min(expiry, c.y2);
+                widths += c.x2 - c.x1 + 1;
+                lo = std::min(lo, c.x1);
+                hi = std::max(hi, c.x2);
+            }
+            // Worth finding out whether the columns are covered without a break only when
+            // the same set goes on to the next row and the widths could add up to it.
+            if (allsolid && active.size() > 1 && expiry > y && widths >= hi - lo + 1) {
+                runs.clear();
+                for (const clipped& c : active) runs.emplace_back(c.x1, c.x2);
+                if (!std::is_sorted(runs.begin(), runs.end())) std::sort(runs.begin(), runs.end());
+                int32_t reach = runs.front().second;
+                bool unbroken = true;
+                for (const auto& [r1, r2] : runs) {
+                    if (r1 > reach + 1) unbroken = false;
+                    reach = std::max(reach, r2);
+                }
+                if (unbroken) {
+                    copyx1 = runs.front().first;
+                    copyx2 = reach;
+                }
+            }
+            // The row's work as a compact list, replayed on the rows that follow until
+            // the set changes.
+            plan.clear();
+            dots.clear();
+            for (const clipped& c : active) {
+                plan.push_back({c.x1, c.x2 - c.x1 + 1, c.colour, c.issolid ? nullptr : c.fill});
+                if (c.issolid && c.x1 == c.x2 && c.colour == active.front().colour)
+                    dots.push_back(c.x1);
+            }
+            // All of them single pixels of one colour: replayed as a list of columns.
+            if (dots.size() != active.size()) dots.clear();
+            replay(plan, row, fb, y);
+        } else if (copyx1 <= copyx2) {
+            std::memcpy(row + copyx1, row - fb.width + copyx1,
+                        static_cast<size_t>(copyx2 - copyx1) + 1);
+        } else if (!dots.empty()) {
+            replaydots(dots.data(), dots.size(), active.front().colour, row);
+        } else {
+            replay(plan, row, fb, y);
+        }
+        if (y == expiry) {
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [y](const clipped& c) { return c.y2 <= y; }),
+                         active.end());
+            changed = true;
+        }
+    }
 }
 
-// The segment's pixels as clipped row runs, in the order of the walk.
-template <typename Span>
-void walkline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Span&& span) {
+void drawline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+              uint8_t colour) {
+    const fillspec pen{.colour = colour};
     if (y1 == y2) {
-        clipspan(fb, y1, std::min(x1, x2), std::max(x1, x2), span);
+        if (x1 > x2) std::swap(x1, x2);
+        clippedspan(fb, y1, x1, x2, pen, true);
         return;
     }
     if (x1 == x2) {
+        if (y1 > y2) std::swap(y1, y2);
         if (x1 < 0 || x1 >= fb.width) return;
-        const int32_t top = std::max(std::min(y1, y2), int32_t{0});
-        const int32_t bottom = std::min(std::max(y1, y2), fb.height - 1);
-        for (int32_t y = top; y <= bottom; ++y) span(y, x1, x1);
+        y1 = std::max(y1, int32_t{0});
+        y2 = std::min(y2, fb.height - 1);
+        for (int32_t y = y1; y <= y2; ++y) rowptr(fb, y)[x1] = colour;
         return;
     }
     const int64_t dx = std::abs(static_cast<int64_t>(x2) - x1);
@@ -176,12 +431,10 @@ void walkline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t
         const int64_t m = m0 + t;
         const int64_t n = n0 + step * off;
         if (n >= 0 && n <= nlimit) {
-            const auto mm = static_cast<int32_t>(m);
-            const auto nn = static_cast<int32_t>(n);
             if (xmajor)
-                span(nn, mm, mm);
+                rowptr(fb, static_cast<int32_t>(n))[m] = colour;
             else
-                span(mm, nn, nn);
+                rowptr(fb, static_cast<int32_t>(m))[n] = colour;
         }
         err += 2 * minor;
         if (err >= 2 * major) {
@@ -191,40 +444,22 @@ void walkline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t
     }
 }
 
-// The outline arc's pixels as clipped row runs. A whole outline comes a row pair at a
-// time (the row above the centre, then the one below); a part of one, pixel by pixel.
-template <typename Span>
-void walkarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
-             int32_t rx, int32_t ry, Span&& span) {
+void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
+             int32_t rx, int32_t ry, uint8_t colour) {
     const int64_t a = magnitude(rx);
     const int64_t b = magnitude(ry);
     const int64_t ex = static_cast<int64_t>(cx);
     const int64_t ey = static_cast<int64_t>(cy);
     // Quick reject: the bounding box misses the screen.
     if (ex + a < 0 || ex - a >= fb.width || ey + b < 0 || ey - b >= fb.height) return;
-    const int32_t sweep = end - start;
-    if (sweep >= 360 || sweep <= -360) {
-        if (a == 0 || b == 0) {
-            // A zero radius leaves the straight segment along the other axis.
-            for (int64_t dy = -b; dy <= b; ++dy) clipspan(fb, ey + dy, ex - a, ex + a, span);
-            return;
-        }
-        outlinerows(a, b, [&](int64_t dy, int64_t lo, int64_t hi) {
-            for (const int64_t y : {ey - dy, ey + dy}) {
-                if (lo == 0) {
-                    clipspan(fb, y, ex - hi, ex + hi, span);
-                } else {
-                    clipspan(fb, y, ex - hi, ex - lo, span);
-                    clipspan(fb, y, ex + lo, ex + hi, span);
-                }
-                if (dy == 0) break;
-            }
-        });
+    const int32_t span = end - start;
+    if (span >= 360 || span <= -360) {
+        outline(a, b, [&](int64_t dx, int64_t dy) { plot(fb, ex + dx, ey + dy, colour); });
         return;
     }
     // Normalise to lo in [0, 360) and hi = lo + (end - start) mod 360.
     const int32_t lo = ((start % 360) + 360) % 360;
-    const int32_t hi = lo + (((sweep % 360) + 360) % 360);
+    const int32_t hi = lo + (((span % 360) + 360) % 360);
     // The span's ends as pseudo-angles, which grow with the angle as it does, so that a
     // pixel is tested with a division rather than an arc tangent.
     const double from = pseudodegrees(lo);
@@ -241,7 +476,7 @@ void walkarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
         const double t =
             pseudoangle(static_cast<double>(dx) * sa, -static_cast<double>(dy) * sb);
         if ((t >= from && t <= to) || (t + 4.0 >= from && t + 4.0 <= to))
-            span(static_cast<int32_t>(py), static_cast<int32_t>(px), static_cast<int32_t>(px));
+            rowptr(fb, static_cast<int32_t>(py))[px] = colour;
     };
     if (a == 0 || b == 0) {
         outline(a, b, consider);
@@ -262,215 +497,41 @@ void walkarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
     });
 }
 
-// The filled ellipse's rows (out to the outline, outline included) as clipped runs, a
-// row pair at a time, from the top and bottom rows in to the centre.
-template <typename Span>
-void walkellipse(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                 Span&& span) {
+void fillellipsearea(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int32_t ry,
+                     const fillspec& fill) {
     const int64_t a = magnitude(rx);
     const int64_t b = magnitude(ry);
     const int64_t ex = static_cast<int64_t>(cx);
     const int64_t ey = static_cast<int64_t>(cy);
     if (ex + a < 0 || ex - a >= fb.width || ey + b < 0 || ey - b >= fb.height) return;
+    const bool issolid = solid(fill);
+    auto row = [&](int64_t dy, int64_t halfwidth) {
+        const int64_t y = ey + dy;
+        if (y < 0 || y >= fb.height) return;
+        const int64_t x1 = std::max<int64_t>(ex - halfwidth, 0);
+        const int64_t x2 = std::min<int64_t>(ex + halfwidth, fb.width - 1);
+        if (x1 > x2) return;
+        fillspan(fb, static_cast<int32_t>(y), static_cast<int32_t>(x1),
+                 static_cast<int32_t>(x2), fill, issolid);
+    };
     if (a == 0 || b == 0) {
-        for (int64_t dy = -b; dy <= b; ++dy) clipspan(fb, ey + dy, ex - a, ex + a, span);
+        for (int64_t dy = -b; dy <= b; ++dy) row(dy, a);
         return;
     }
-    // Each row's outer edge is the outline's last pixel on it.
-    outlinerows(a, b, [&](int64_t dy, int64_t /*lo*/, int64_t hi) {
-        clipspan(fb, ey - dy, ex - hi, ex + hi, span);
-        if (dy != 0) clipspan(fb, ey + dy, ex - hi, ex + hi, span);
+    // The walk visits each row's outline pixels left to right, so the last one seen on a
+    // row is that row's outer edge; a row is filled once the walk has left it.
+    int64_t cury = b;
+    int64_t curx = 0;
+    quadrant(a, b, [&](int64_t x, int64_t y) {
+        if (y != cury) {
+            row(-cury, curx);
+            if (cury != 0) row(cury, curx);
+            cury = y;
+        }
+        curx = x;
     });
-}
-
-// A font row as its runs of set bits, columns from..to (0 is the leftmost).
-struct glyphrow {
-    uint8_t count;
-    uint8_t from[4];
-    uint8_t to[4];
-};
-
-// The runs of every row of every glyph, worked out once.
-const glyphrow (&glyphruns())[95][8] {
-    static const auto table = [] {
-        struct all {
-            glyphrow rows[95][8];
-        } t{};
-        for (size_t g = 0; g < 95; ++g) {
-            for (size_t r = 0; r < 8; ++r) {
-                glyphrow& out = t.rows[g][r];
-                const unsigned bits = font8x8[g][r];
-                for (int c0 = 0; c0 < 8;) {
-                    if (((bits >> (7 - c0)) & 1U) == 0) {
-                        ++c0;
-                        continue;
-                    }
-                    int c1 = c0;
-                    while (c1 + 1 < 8 && ((bits >> (7 - (c1 + 1))) & 1U) != 0) ++c1;
-                    // Eight columns hold at most four runs.
-                    out.from[out.count] = static_cast<uint8_t>(c0);
-                    out.to[out.count] = static_cast<uint8_t>(c1);
-                    ++out.count;
-                    c0 = c1 + 1;
-                }
-            }
-        }
-        return t;
-    }();
-    return table.rows;
-}
-
-// The text's set font pixels as clipped runs, row by row from the top; on each row the
-// characters from left to right, so the runs come ordered.
-template <typename Span>
-void walktext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
-              Span&& span) {
-    if (text == nullptr || scale < 1) return;
-    const int64_t cell = 8 * static_cast<int64_t>(scale);
-    if (y + cell <= 0 || y >= fb.height) return;
-    // The characters that can show: those whose cell reaches the screen.
-    size_t first = 0;
-    size_t count = 0;
-    {
-        int64_t left = x;
-        size_t i = 0;
-        for (; text[i] != '\0' && left < fb.width; ++i, left += cell)
-            if (left + cell <= 0) first = i + 1;
-        count = i;
-    }
-    for (int r = 0; r < 8; ++r) {
-        const int64_t sy1 = y + r * static_cast<int64_t>(scale);
-        for (int64_t sy = std::max<int64_t>(sy1, 0);
-             sy < std::min<int64_t>(sy1 + scale, fb.height); ++sy) {
-            int64_t left = x + static_cast<int64_t>(first) * cell;
-            for (size_t i = first; i < count; ++i, left += cell) {
-                const auto code = static_cast<unsigned char>(text[i]);
-                if (code < 32 || code > 126) continue;
-                const glyphrow& g = glyphruns()[code - 32][r];
-                for (int k = 0; k < g.count; ++k)
-                    clipspan(fb, sy, left + g.from[k] * static_cast<int64_t>(scale),
-                             left + (g.to[k] + 1) * static_cast<int64_t>(scale) - 1, span);
-            }
-        }
-    }
-}
-
-// A span visitor that paints with one fill.
-struct painting {
-    const framebuffer& fb;
-    const fillspec& fill;
-    bool issolid;
-    void operator()(int32_t y, int32_t x1, int32_t x2) const {
-        fillspan(fb, y, x1, x2, fill, issolid);
-    }
-};
-
-// A span visitor that collects into a run list.
-struct collecting {
-    runlist& out;
-    void operator()(int32_t y, int32_t x1, int32_t x2) const { out.add(y, x1, x2); }
-};
-
-}  // namespace
-
-void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-              const fillspec& fill) {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, int32_t{0});
-    y1 = std::max(y1, int32_t{0});
-    x2 = std::min(x2, fb.width - 1);
-    y2 = std::min(y2, fb.height - 1);
-    if (x1 > x2 || y1 > y2) return;
-    const bool issolid = solid(fill);
-    for (int32_t y = y1; y <= y2; ++y) fillspan(fb, y, x1, x2, fill, issolid);
-}
-
-void drawline(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-              uint8_t colour) {
-    const fillspec pen{.colour = colour};
-    walkline(fb, x1, y1, x2, y2, painting{fb, pen, true});
-}
-
-void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
-             int32_t rx, int32_t ry, uint8_t colour) {
-    const fillspec pen{.colour = colour};
-    walkarc(fb, cx, cy, start, end, rx, ry, painting{fb, pen, true});
-}
-
-void fillellipsearea(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int32_t ry,
-                     const fillspec& fill) {
-    walkellipse(fb, cx, cy, rx, ry, painting{fb, fill, solid(fill)});
-}
-
-void drawtext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
-              uint8_t colour) {
-    const fillspec pen{.colour = colour};
-    walktext(fb, x, y, text, scale, painting{fb, pen, true});
-}
-
-void runlist::add(int32_t y, int32_t x1, int32_t x2) {
-    if (!runs_.empty()) {
-        rowrun& last = runs_.back();
-        if (y == last.y && x1 <= last.x2 + 1 && x2 + 1 >= last.x1) {
-            last.x1 = std::min(last.x1, x1);
-            last.x2 = std::max(last.x2, x2);
-            return;
-        }
-        if (order_ == ordered && (y < last.y || (y == last.y && x1 < last.x1)))
-            order_ = runs_.size() == 1 && y < last.y ? descending : scattered;
-        else if (order_ == descending && y >= last.y)
-            order_ = scattered;
-    }
-    runs_.push_back({y, x1, x2});
-}
-
-void runlist::finish() {
-    if (order_ == descending) {
-        // One run per row, rows falling (a line walked upward): reversed, they rise.
-        std::reverse(runs_.begin(), runs_.end());
-    } else if (order_ == scattered) {
-        std::sort(runs_.begin(), runs_.end(), [](const rowrun& p, const rowrun& q) {
-            return p.y != q.y ? p.y < q.y : p.x1 < q.x1;
-        });
-        size_t n = 0;
-        for (const rowrun& r : runs_) {
-            if (n > 0 && runs_[n - 1].y == r.y && r.x1 <= runs_[n - 1].x2 + 1)
-                runs_[n - 1].x2 = std::max(runs_[n - 1].x2, r.x2);
-            else
-                runs_[n++] = r;
-        }
-        runs_.resize(n);
-    }
-    order_ = ordered;
-}
-
-void lineruns(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-              runlist& out) {
-    out.clear();
-    walkline(fb, x1, y1, x2, y2, collecting{out});
-    out.finish();
-}
-
-void arcruns(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
-             int32_t rx, int32_t ry, runlist& out) {
-    out.clear();
-    walkarc(fb, cx, cy, start, end, rx, ry, collecting{out});
-    out.finish();
-}
-
-void quartertable(int32_t a, int32_t b, std::vector<quarterrow>& rows) {
-    rows.resize(static_cast<size_t>(b) + 1);
-    outlinerows(a, b, [&](int64_t dy, int64_t lo, int64_t hi) {
-        rows[static_cast<size_t>(dy)] = {static_cast<int32_t>(lo), static_cast<int32_t>(hi)};
-    });
-}
-
-void textruns(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
-              runlist& out) {
-    out.clear();
-    walktext(fb, x, y, text, scale, collecting{out});
-    out.finish();
+    row(-cury, curx);
+    if (cury != 0) row(cury, curx);
 }
 
 namespace {
@@ -582,6 +643,45 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
     const bool issolid = solid(fill);
     for (const span& s : spans) fillspan(fb, s.y, s.x1, s.x2, fill, issolid);
     return true;
+}
+
+void drawtext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
+              uint8_t colour) {
+    if (text == nullptr || scale < 1) return;
+    const fillspec pen{.colour = colour};
+    const int64_t cell = 8 * static_cast<int64_t>(scale);
+    if (y + cell <= 0 || y >= fb.height) return;
+    int64_t left = x;
+    for (const char* c = text; *c != '\0'; ++c, left += cell) {
+        if (left >= fb.width) break;
+        if (left + cell <= 0) continue;
+        const auto code = static_cast<unsigned char>(*c);
+        if (code < 32 || code > 126) continue;
+        const uint8_t* glyph = font8x8[code - 32];
+        for (int r = 0; r < 8; ++r) {
+            const unsigned bits = glyph[r];
+            // One span per run of set bits, repeated over the scale rows of this glyph row.
+            for (int c0 = 0; c0 < 8;) {
+                if (((bits >> (7 - c0)) & 1U) == 0) {
+                    ++c0;
+                    continue;
+                }
+                int c1 = c0;
+                while (c1 + 1 < 8 && ((bits >> (7 - (c1 + 1))) & 1U) != 0) ++c1;
+                const int64_t sx1 = left + c0 * static_cast<int64_t>(scale);
+                const int64_t sx2 = left + (c1 + 1) * static_cast<int64_t>(scale) - 1;
+                const int64_t sy1 = y + r * static_cast<int64_t>(scale);
+                for (int64_t sy = sy1; sy < sy1 + scale; ++sy) {
+                    if (sy < 0 || sy >= fb.height) continue;
+                    clippedspan(fb, static_cast<int32_t>(sy),
+                                static_cast<int32_t>(std::max<int64_t>(sx1, -1)),
+                                static_cast<int32_t>(std::min<int64_t>(sx2, fb.width)), pen,
+                                true);
+                }
+                c0 = c1 + 1;
+            }
+        }
+    }
 }
 
 }  // namespace platform

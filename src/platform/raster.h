@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -29,6 +28,18 @@ struct fillspec {
 // Fills every pixel between the corners, both included, in either order.
 void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               const fillspec& fill);
+
+// One rectangle to fill, corners in either order, as fillrect takes it.
+struct rectfill {
+    int32_t x1, y1, x2, y2;
+    fillspec fill;
+};
+
+// Fills the rectangles in order, exactly as that many fillrect calls would, but a row at
+// a time: each row is visited once and every rectangle that crosses it is painted there
+// in turn. A run of narrow bars (a grid, gratings, one bar per colour) then writes each
+// row's cache lines together instead of walking down the screen once per bar.
+void fillrects(const framebuffer& fb, const rectfill* rects, size_t count);
 
 // The segment with both end points, as a Bresenham walk along the longer axis; the walk
 // always runs from the lower end, so a line and its reverse cover the same pixels.
@@ -56,50 +67,6 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
 // advancing 8 * scale pixels to the right. Only set pixels are painted.
 void drawtext(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
               uint8_t colour);
-
-// A run of pixels of one row, x1 <= x2, inside the framebuffer.
-struct rowrun {
-    int32_t y, x1, x2;
-};
-
-// The runs that make up one shape, collected row by row. finish() leaves them ordered
-// by row and then by column, with runs that touch or overlap on a row joined, so that
-// equal pixel sets give equal lists. The storage is kept from shape to shape.
-class runlist {
-public:
-    void clear() {
-        runs_.clear();
-        order_ = ordered;
-    }
-    // Adds columns x1..x2 of row y (already clipped). May throw std::bad_alloc.
-    void add(int32_t y, int32_t x1, int32_t x2);
-    void finish();
-    const std::vector<rowrun>& runs() const { return runs_; }
-
-private:
-    enum arrival { ordered, descending, scattered };
-    std::vector<rowrun> runs_;
-    arrival order_ = ordered;
-};
-
-// The pixels that drawline, drawarc and drawtext would paint, as finished run lists
-// (cleared first). They may throw std::bad_alloc.
-void lineruns(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-              runlist& out);
-void arcruns(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32_t end,
-             int32_t rx, int32_t ry, runlist& out);
-void textruns(const framebuffer& fb, int32_t x, int32_t y, const char* text, int32_t scale,
-              runlist& out);
-
-// The outline of the ellipse with radii a, b > 0 (up to 32768) a row at a time:
-// rows[dy], for each height dy from 0 to b above or below the centre, holds the columns
-// lo..hi right of the centre that the outline covers there (those left of it mirror
-// them). The whole outline of drawarc and the area of fillellipsearea are made of these
-// rows. May throw std::bad_alloc.
-struct quarterrow {
-    int32_t lo, hi;
-};
-void quartertable(int32_t a, int32_t b, std::vector<quarterrow>& rows);
 
 // The built-in font: printable ASCII 32 to 126, eight rows each, row 0 at the top,
 // bit 7 the leftmost pixel. Other bytes show as an empty cell.

@@ -267,3 +267,55 @@ TEST(Extremes, EveryPrimitiveStaysInsideTheFramebuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painting a list of rectangles row by row must give what painting them one after
+// another gives, overlaps, shared edges, patterns, rows that repeat and whole-width
+// blocks included.
+TEST(FillRects, SameAsOneRectangleAfterAnother) {
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1103515245U + 12345U;
+        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int round = 0; round < 200; ++round) {
+        guarded batched(37, 29, 3), single(37, 29, 3);
+        std::vector<platform::rectfill> rects;
+        const int n = next(1, 40);
+        for (int i = 0; i < n; ++i) {
+            platform::rectfill r{next(-5, 41), next(-5, 33), next(-5, 41), next(-5, 33),
+                                 fillspec{.colour = static_cast<uint8_t>(next(0, 15))}};
+            switch (next(0, 5)) {
+                case 0: r.fill.rows[3] = 0x5A; break;                    // a pattern
+                case 1: r.x1 = 0, r.x2 = 36; break;                      // whole rows
+                case 2: r.x2 = r.x1, r.fill.colour = 9; break;           // a column
+                case 3: r.x1 = next(0, 3) * 9, r.x2 = r.x1 + 8; break;  // tiles that touch
+                default: break;
+            }
+            rects.push_back(r);
+        }
+        platform::fillrects(batched.fb, rects.data(), rects.size());
+        for (const auto& r : rects) platform::fillrect(single.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
+        ASSERT_EQ(batched.rows(), single.rows()) << "round " << round;
+        ASSERT_TRUE(batched.guardsintact());
+    }
+}
+
+// A grid: more than eight columns of one colour down the whole screen, crossed by rows
+// and by a bar of another colour, the columns painted as a list of their own.
+TEST(FillRects, GridColumnsAndTheBarsThatCrossThem) {
+    guarded batched(37, 29, 3), single(37, 29, 3);
+    std::vector<platform::rectfill> rects;
+    for (int x = 1; x < 37; x += 3) rects.push_back({x, 0, x, 28, fillspec{.colour = 15}});
+    for (int y = 2; y < 29; y += 7) rects.push_back({0, y, 36, y, fillspec{.colour = 15}});
+    rects.push_back({5, 10, 20, 14, fillspec{.colour = 4}});
+    rects.push_back({4, 12, 4, 27, fillspec{.colour = 15}});
+    platform::fillrects(batched.fb, rects.data(), rects.size());
+    for (const auto& r : rects) platform::fillrect(single.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
+    EXPECT_EQ(batched.rows(), single.rows());
+    EXPECT_EQ(batched.at(7, 20), 15);
+    EXPECT_EQ(batched.at(8, 20), 3);
+}
+
+}  // namespace
