@@ -207,6 +207,56 @@ TEST(FloodRegion, SeedOnTheBorderOrOffScreenDoesNothing) {
     EXPECT_EQ(g.count(9), 25);
 }
 
+// The region is taken a whole stretch of a row at a time; on pictures of a few colours
+// with walls, gaps and stretches that meet the region from several sides, it must be
+// exactly the 4-connected set of non-border pixels that a pixel by pixel search finds.
+TEST(FloodRegion, SameRegionAsAPixelByPixelSearch) {
+    uint32_t seed = 777;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245U + 12345U;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const int32_t w = 1 + next(40);
+        const int32_t h = 1 + next(25);
+        guarded g(w, h);
+        for (int32_t i = 0; i < w * h; ++i) g.fb.pixels[i] = static_cast<uint8_t>(next(3));
+        for (int32_t k = next(4); k > 0; --k) {  // walls with a gap
+            const int32_t x = next(w);
+            const int32_t gap = next(h);
+            for (int32_t y = 0; y < h; ++y)
+                if (y != gap) g.fb.pixels[y * w + x] = 2;
+        }
+        const auto border = static_cast<uint8_t>(next(3));
+        const int32_t sx = next(w);
+        const int32_t sy = next(h);
+        // The oracle: a breadth-first search over single pixels.
+        std::vector<uint8_t> inside(static_cast<size_t>(w * h), 0);
+        if (g.at(sx, sy) != border) {
+            std::vector<int32_t> queue{sy * w + sx};
+            inside[static_cast<size_t>(sy * w + sx)] = 1;
+            for (size_t q = 0; q < queue.size(); ++q) {
+                const int32_t x = queue[q] % w;
+                const int32_t y = queue[q] / w;
+                const int32_t near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : near) {
+                    if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                    const auto i = static_cast<size_t>(n[1] * w + n[0]);
+                    if (inside[i] != 0 || g.at(n[0], n[1]) == border) continue;
+                    inside[i] = 1;
+                    queue.push_back(n[1] * w + n[0]);
+                }
+            }
+        }
+        std::vector<uint8_t> before(g.fb.pixels, g.fb.pixels + w * h);
+        ASSERT_TRUE(platform::floodregion(g.fb, sx, sy, border, solidfill(7)));
+        for (int32_t i = 0; i < w * h; ++i)
+            ASSERT_EQ(g.fb.pixels[i], inside[static_cast<size_t>(i)] != 0 ? 7 : before[static_cast<size_t>(i)])
+                << "round " << round << " at " << i % w << "," << i / w;
+        ASSERT_TRUE(g.guardsintact());
+    }
+}
+
 TEST(FloodRegion, FillsAWholeLargeScreenWithoutRecursion) {
     guarded g(1024, 768);
     // A serpentine wall makes the region one long path: the worst case for a fill that
