@@ -251,7 +251,7 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
     static std::vector<std::pair<int32_t, int32_t>> runs;
     static std::vector<spanop> plan;
     static std::vector<int32_t> dots;
-    static std::vector<clipped> byrow;
+    static std::vector<clipped> scratch;  // the counting sort's output, the merge's
     static std::vector<uint32_t> counts;
     live.clear();
     active.clear();
@@ -271,8 +271,8 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
     // row in the order they were given, which is the order that decides shared pixels.
     auto bytop = [](const clipped& a, const clipped& b) { return a.y1 < b.y1; };
     if (!std::is_sorted(live.begin(), live.end(), bytop)) {
-        // By first row, the drawing order kept within a row: a counting sort, which
-        // needs no more than the lists the sweep keeps anyway.
+        // By first row, the drawing order kept within a row: a counting sort into kept
+        // storage, where a stable sort would take a buffer from the heap each time.
         int32_t lo = live.front().y1;
         int32_t hi = lo;
         for (const clipped& c : live) {
@@ -282,9 +282,9 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
         counts.assign(static_cast<size_t>(hi - lo) + 2, 0);
         for (const clipped& c : live) ++counts[static_cast<size_t>(c.y1 - lo) + 1];
         for (size_t r = 1; r < counts.size(); ++r) counts[r] += counts[r - 1];
-        byrow.resize(live.size());
-        for (const clipped& c : live) byrow[counts[static_cast<size_t>(c.y1 - lo)]++] = c;
-        live.swap(byrow);
+        scratch.resize(live.size());
+        for (const clipped& c : live) scratch[counts[static_cast<size_t>(c.y1 - lo)]++] = c;
+        live.swap(scratch);
     }
     active.reserve(live.size());
     auto byindex = [](const clipped& a, const clipped& b) { return a.index < b.index; };
@@ -305,11 +305,11 @@ void fillrects(const framebuffer& fb, const rectfill* rects, size_t count) {
             // The newcomers arrive in index order already (the sort is stable), and
             // mostly after every rectangle already there.
             if (had > 0 && active[had - 1].index > active[had].index) {
-                byrow.clear();
+                scratch.clear();
                 std::merge(active.begin(), active.begin() + static_cast<ptrdiff_t>(had),
                            active.begin() + static_cast<ptrdiff_t>(had), active.end(),
-                           std::back_inserter(byrow), byindex);
-                active.swap(byrow);
+                           std::back_inserter(scratch), byindex);
+                active.swap(scratch);
             }
             changed = true;
         }
@@ -622,12 +622,12 @@ bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
             // The stretch through the seed, out to the border pixels or the screen's edges.
             const uint8_t* row = rowptr(fb, s.y);
             const auto sx = static_cast<size_t>(s.x);
-            const void* before = memrchr(row, border, sx);
-            const void* after = std::memchr(row + sx, border, right - sx + 1);
-            const int32_t x1 =
-                before == nullptr ? 0 : static_cast<int32_t>(static_cast<const uint8_t*>(before) - row) + 1;
+            const auto* before = static_cast<const uint8_t*>(memrchr(row, border, sx));
+            const auto* after =
+                static_cast<const uint8_t*>(std::memchr(row + sx, border, right - sx + 1));
+            const int32_t x1 = before == nullptr ? 0 : static_cast<int32_t>(before - row) + 1;
             const int32_t x2 =
-                after == nullptr ? fb.width - 1 : static_cast<int32_t>(static_cast<const uint8_t*>(after) - row) - 1;
+                after == nullptr ? fb.width - 1 : static_cast<int32_t>(after - row) - 1;
             take(s.y, x1, x2);
             spans.push_back({s.y, x1, x2});
             firstrow = std::min(firstrow, s.y);

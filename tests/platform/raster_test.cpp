@@ -250,9 +250,11 @@ TEST(FloodRegion, SameRegionAsAPixelByPixelSearch) {
         }
         std::vector<uint8_t> before(g.fb.pixels, g.fb.pixels + w * h);
         ASSERT_TRUE(platform::floodregion(g.fb, sx, sy, border, solidfill(7)));
-        for (int32_t i = 0; i < w * h; ++i)
-            ASSERT_EQ(g.fb.pixels[i], inside[static_cast<size_t>(i)] != 0 ? 7 : before[static_cast<size_t>(i)])
+        for (int32_t i = 0; i < w * h; ++i) {
+            const auto k = static_cast<size_t>(i);
+            ASSERT_EQ(g.fb.pixels[i], inside[k] != 0 ? 7 : before[k])
                 << "round " << round << " at " << i % w << "," << i / w;
+        }
         ASSERT_TRUE(g.guardsintact());
     }
 }
