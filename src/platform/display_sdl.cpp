@@ -1,53 +1,48 @@
-// The screen layer on SDL2.
+// The screen layer on SDL2: only the calls to SDL live here.
 //
-// The kit draws into its own 8-bit framebuffer. Whenever the keyboard is looked at, a
-// picture that changed since it was last shown is expanded through the mode's palette
-// into one streaming 32-bit texture and presented where placement.h puts it; an
-// unchanged picture is presented again only when the window system asks (exposed,
-// resized). SDL's renderer has no usable palette texture, and its logical size and
+// The kit draws into its own 8-bit framebuffer. Whenever the keyboard is looked at, the
+// picture is uploaded and presented as presentrule.h says: expanded through the mode's
+// palette (compose.h) into one streaming 32-bit texture and presented where placement.h
+// puts it. SDL's renderer has no usable palette texture, and its logical size and
 // integer scaling apply one factor to both axes, which cannot keep non-square pixels, so
 // the destination is computed here from the renderer's output size in real pixels.
 //
 // Waiting: with no keystroke waiting, bioskey(1) sleeps in SDL_WaitEventTimeout until an
-// event comes or the second of the time of day changes, so the clock loop that polls it
-// as fast as it can stays idle and still sees each new second at once.
+// event comes or the second of the time of day changes, within the deadline that
+// waitdeadline.h sets, so the clock loop that polls it as fast as it can stays idle and
+// still sees each new second at once.
+//
+// The console keyboard's guard (consoleguard.h) and the watch for a display that went
+// away (displaywatch.h) know nothing of SDL; this layer tells them when its video runs.
 #include "platform/display_sdl.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <linux/input.h>
-#include <linux/kd.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <deque>
 
+#include "platform/compose.h"
+#include "platform/consoleguard.h"
 #include "platform/display_sdlkeys.h"
+#include "platform/displaywatch.h"
 #include "platform/graphics.h"
 #include "platform/placement.h"
+#include "platform/presentrule.h"
 #include "platform/signals.h"
+#include "platform/waitdeadline.h"
+#include "platform/windowsize.h"
 
 namespace platform {
 namespace {
 
 constexpr uint16_t closekey = 0x011B;  // closing the window reads as ESC
 constexpr size_t buffersize = 15;      // the keystrokes a PC keyboard buffer holds
-// The longest single wait. The wait ends at the next change of the second anyway; this
-// bounds how late a signal is noticed, since SDL restarts an interrupted wait in full.
-constexpr int64_t maxwaitms = 250;
-// Waits that keep failing for this long mean the screen no longer answers.
-constexpr int64_t failinglimitms = 5000;
 
 void writeconsole(const std::string& text) {
     const char* p = text.data();
@@ -61,57 +56,6 @@ void writeconsole(const std::string& text) {
     }
 }
 
-int64_t nowms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Milliseconds from now until just past the next change of the time of day's second.
-int64_t untilnextsecond() {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return (999'999'999 - t.tv_nsec) / 1'000'000 + 1;
-}
-
-// ---- The console keyboard ----
-//
-// On the bare console SDL switches the console's keyboard off while its video runs, so
-// that keys go to the program only and never reach the shell, and switches it back in
-// SDL_Quit. With SDL's own signal handlers off nothing else would switch it back, so the
-// mode found at start is kept here and given back by the signal handlers, on a stop,
-// and at exit.
-int consolefd = -1;
-int consolemode = 0;
-volatile sig_atomic_t consolemuted = 0;
-
-void giveconsole() {  // async-signal-safe
-    if (consolefd >= 0 && consolemuted != 0) ::ioctl(consolefd, KDSKBMODE, consolemode);
-}
-void retakeconsole() {  // async-signal-safe: after a stop, while SDL still runs
-    if (consolefd >= 0 && consolemuted != 0) ::ioctl(consolefd, KDSKBMODE, K_OFF);
-}
-void giveconsoleatexit() { giveconsole(); }
-
-void guardconsole() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    int mode = 0;
-    if (::ioctl(fd, KDGKBMODE, &mode) != 0) {  // a terminal, not a virtual console
-        ::close(fd);
-        return;
-    }
-    consolefd = fd;
-    consolemode = mode;
-    onsignalrestore(giveconsole);
-    onsignalstop(giveconsole, retakeconsole);
-    std::atexit(giveconsoleatexit);
-}
-
-// ---- Losing the display ----
-
 // Ends the run after the display went away: one line on the console, then the screen
 // and the terminal are given back as for a hangup, which is what this is.
 [[noreturn]] void lose(const std::string& why) {
@@ -119,59 +63,30 @@ void guardconsole() {
     endbysignal(SIGHUP);
 }
 
-// Xlib ends the process with a message of several lines when the connection to the X
-// server breaks, and no Xlib call may be made from then on, not even to close the
-// window. So the message is written here and the signal handlers' restore steps end the
-// run, as for a hangup.
-using xioerrorhandler = int (*)(void*);
-using setxioerrorhandler = xioerrorhandler (*)(xioerrorhandler);
-setxioerrorhandler setxio = nullptr;
-xioerrorhandler previousxio = nullptr;
-
-int onxlost(void*) {
-    static constexpr char text[] = "testcard: lost the display (the X server went away)\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
-    endwithoutdisplay(128 + SIGHUP);  // a hangup is what this is
+int64_t steadyms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-template <typename F>
-F findsymbol(const char* library, const char* name) {
-    void* lib = ::dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
-    if (lib == nullptr) return nullptr;
-    void* sym = ::dlsym(lib, name);
-    ::dlclose(lib);  // SDL keeps the library loaded
-    F f = nullptr;
-    static_assert(sizeof f == sizeof sym);
-    std::memcpy(&f, &sym, sizeof f);
-    return f;
+// How far the time of day is into its current second.
+int64_t intosecond() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_nsec;
 }
 
-void watchx11() {
-    setxio = findsymbol<setxioerrorhandler>("libX11.so.6", "XSetIOErrorHandler");
-    if (setxio != nullptr) previousxio = setxio(onxlost);
-}
+// A wait's length as SDL_Delay takes it (always 1 to waitdeadline::longest here).
+uint32_t ticks(int64_t ms) { return static_cast<uint32_t>(ms); }
 
-void unwatchx11() {
-    if (setxio != nullptr) setxio(previousxio);
-    setxio = nullptr;
-    previousxio = nullptr;
-}
-
-// SDL reports a Wayland compositor that went away as a request to quit; the display
-// connection's error state tells the two apart.
-bool waylandlost(SDL_Window* window) {
+// The wl_display of `window` when it is on Wayland, else nullptr.
+void* waylanddisplay(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.display == nullptr)
-        return false;
-    using geterror = int (*)(void*);
-    static const geterror displayerror =
-        findsymbol<geterror>("libwayland-client.so.0", "wl_display_get_error");
-    return displayerror != nullptr && displayerror(info.info.wl.display) != 0;
+        info.subsystem != SDL_SYSWM_WAYLAND)
+        return nullptr;
+    return info.info.wl.display;
 }
-
-// ---- The layer ----
 
 class sdlscreen final : public display {
 public:
@@ -187,36 +102,24 @@ public:
     bool startvideo() {
         if (videoup_) return true;
         if (videofailed_) return false;
-        // Before SDL_Init: the project's handlers own SIGINT and SIGTERM.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        SDL_SetHint(SDL_HINT_APP_NAME, "testcard");
-        // Only drivers that show something and read a keyboard: SDL would otherwise fall
-        // back to its off-screen driver where there is no screen, and the run would never
-        // end. Wayland is tried only where a compositor can be (the client library
-        // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
-        // in the environment still chooses, but never a driver without a screen.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
-                                              ? "x11,wayland,KMSDRM"
-                                              : "x11,KMSDRM");
+        sethints();
         guardconsole();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             videofailed_ = true;
             return false;
         }
-        const char* driver = SDL_GetCurrentVideoDriver();
-        driver_ = driver != nullptr ? driver : "";
-        if (driver_ == "offscreen" || driver_ == "dummy" || driver_ == "evdev") {
+        const char* found = SDL_GetCurrentVideoDriver();
+        const std::string driver = found != nullptr ? found : "";
+        if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
             SDL_Quit();
             videofailed_ = true;
             return false;
         }
         videoup_ = true;
-        onconsole_ = SDL_strcasecmp(driver_.c_str(), "KMSDRM") == 0;
+        onconsole_ = SDL_strcasecmp(driver.c_str(), "KMSDRM") == 0;
         // SDL leaves the console keyboard on when asked to (for debugging).
-        if (onconsole_ && std::getenv("SDL_INPUT_LINUX_KEEP_KBD") == nullptr) consolemuted = 1;
-        if (driver_ == "x11") watchx11();
+        if (onconsole_ && std::getenv("SDL_INPUT_LINUX_KEEP_KBD") == nullptr) consolemuted(true);
+        if (driver == "x11") watchx11();
         return true;
     }
 
@@ -227,8 +130,8 @@ public:
         unwatchx11();
         SDL_Quit();
         videoup_ = false;
-        consolemuted = 0;
-        if (onconsole_ && consolefd >= 0) ::tcflush(consolefd, TCIFLUSH);
+        consolemuted(false);
+        if (onconsole_) dropconsoleinput();
     }
 
     bool onconsole() const { return onconsole_; }
@@ -251,9 +154,8 @@ public:
         }
         keys_.clear();
         closed_ = false;
-        uploaded_ = false;
-        dirty_ = true;
-        failingsince_ = -1;
+        rule_.restart();
+        failing_ = failingwaits{};
         show();  // black straight away; the card follows at the first look at the keyboard
         pump();
         return 0;
@@ -289,52 +191,46 @@ public:
     }
 
 private:
+    static void sethints() {
+        // Before SDL_Init: the project's handlers own SIGINT and SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_APP_NAME, "testcard");
+        // Only drivers that show something and read a keyboard: SDL would otherwise fall
+        // back to its off-screen driver where there is no screen, and the run would never
+        // end. Wayland is tried only where a compositor can be (the client library
+        // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
+        // in the environment still chooses, but never a driver without a screen.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
+                                              ? "x11,wayland,KMSDRM"
+                                              : "x11,KMSDRM");
+    }
+
     bool openwindow(int index) {
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
         const int where = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(static_cast<unsigned>(index)));
         uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
-        int w = bounds.w;
-        int h = bounds.h;
+        windowshape size{bounds.w, bounds.h};
         if (window_) {
             flags |= SDL_WINDOW_RESIZABLE;
             SDL_Rect usable = bounds;
             SDL_GetDisplayUsableBounds(index, &usable);
-            windowsize(usable.w * 9 / 10, usable.h * 9 / 10, w, h);
+            size = windowsize(*mode_, usable.w * 9 / 10, usable.h * 9 / 10);
         } else {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         const std::string title = std::string("testcard ") + mode_->name;
-        win_ = SDL_CreateWindow(title.c_str(), where, where, w, h, flags);
+        win_ = SDL_CreateWindow(title.c_str(), where, where, size.w, size.h, flags);
         if (win_ == nullptr) return false;
         renderer_ = SDL_CreateRenderer(win_, -1, 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr || !maketextures()) return false;
-        palette_.fill(0xFF000000U);
-        for (int16_t i = 0; i < mode_->colours && i < 256; ++i)
-            palette_[static_cast<size_t>(i)] = 0xFF000000U | mode_->palette[i];
+        palette_ = opaquepalette(*mode_);
         if (!window_) SDL_ShowCursor(SDL_DISABLE);
         SDL_StopTextInput();  // key presses are all that is wanted, not composed text
         return true;
-    }
-
-    // A window of a whole multiple of the mode's width and its physical shape, as large
-    // as fits in maxw x maxh, else the shape fitted there.
-    void windowsize(int maxw, int maxh, int& w, int& h) const {
-        const int64_t pw = int64_t{mode_->width} * mode_->xasp;
-        const int64_t ph = int64_t{mode_->height} * mode_->yasp;
-        for (int k = 8; k >= 1; --k) {
-            const int64_t ww = int64_t{k} * mode_->width;
-            const int64_t hh = (2 * ww * ph + pw) / (2 * pw);
-            if (ww <= maxw && hh <= maxh) {
-                w = static_cast<int>(ww);
-                h = static_cast<int>(hh);
-                return;
-            }
-        }
-        const placement p = place(*mode_, std::max(maxw, 1), std::max(maxh, 1));
-        w = std::max(p.w, 1);
-        h = std::max(p.h, 1);
     }
 
     bool maketextures() {
@@ -372,27 +268,30 @@ private:
                     push(k);
                 break;
             case SDL_QUIT:
-                if (waylandlost(win_)) lose("the compositor went away");
+                // A Wayland compositor that went away reads as a request to quit too.
+                if (waylandlost(waylanddisplay(win_))) lose("the compositor went away");
                 closing();
                 break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: closing(); break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: dirty_ = true; break;
-                    default: break;
-                }
-                break;
-            case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
+            case SDL_WINDOWEVENT: handlewindow(e.window.event); break;
+            case SDL_RENDER_TARGETS_RESET: rule_.windowasks(); break;
             case SDL_RENDER_DEVICE_RESET:
                 // Every texture is gone with the device.
                 if (renderer_ != nullptr && mode_ != nullptr && !maketextures())
                     lose(std::string("the renderer was reset: ") + SDL_GetError());
-                uploaded_ = false;
+                rule_.picturelost();
                 break;
+            default: break;
+        }
+    }
+
+    void handlewindow(uint8_t event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_CLOSE: closing(); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED: rule_.windowasks(); break;
             default: break;
         }
     }
@@ -410,79 +309,65 @@ private:
         while (SDL_PollEvent(&e) != 0) handle(e);
     }
 
-    // Waits until a keystroke arrives or the second changes, never longer than maxwaitms;
+    // Waits until a keystroke arrives or the second changes, within the wait's deadline;
     // checks for a signal after every wait.
     void waitforinput() {
         if (!videoup_) return;
-        const int64_t deadline = nowms() + std::min(untilnextsecond(), maxwaitms);
+        const waitdeadline wait(steadyms(), intosecond());
         for (;;) {
-            const int64_t left = deadline - nowms();
-            if (left <= 0) return;
+            const int64_t now = steadyms();
+            if (wait.left(now) <= 0) return;
             SDL_Event e;
-            int got = 0;
-            if (onconsole_) {
-                // SDL cannot sleep on the console's input devices and would poll them
-                // every millisecond; every 10 is quick enough for a key and stays idle.
-                got = SDL_PollEvent(&e);
-                if (got == 0) SDL_Delay(static_cast<uint32_t>(std::min<int64_t>(left, 10)));
-            } else {
-                SDL_ClearError();
-                got = SDL_WaitEventTimeout(&e, static_cast<int>(left));
-                if (got == 0 && nowms() < deadline) {
-                    // SDL_WaitEventTimeout answers 0 for an error as for a timeout: one
-                    // that comes back early with an error set has failed. Sleep out the
-                    // rest rather than try again at once, and give up on a screen whose
-                    // waits keep failing.
-                    const char* error = SDL_GetError();
-                    if (error != nullptr && *error != '\0') {
-                        const int64_t now = nowms();
-                        if (failingsince_ < 0) failingsince_ = now;
-                        if (now - failingsince_ > failinglimitms)
-                            lose(std::string("waiting for its events fails: ") + error);
-                        SDL_Delay(static_cast<uint32_t>(std::max<int64_t>(deadline - now, 1)));
-                    } else {
-                        SDL_Delay(1);
-                    }
-                } else {
-                    failingsince_ = -1;
-                }
-            }
+            const bool got = onconsole_ ? poll(e, wait, now) : waitevent(e, wait, now);
             if (const int s = pendingsignal(); s != 0) endbysignal(s);
-            if (got != 0) {
-                handle(e);
-                pump();
-                if (!keys_.empty()) return;
-                show();  // an exposed or resized window is drawn again at once
-            }
+            if (!got) continue;
+            handle(e);
+            pump();
+            if (!keys_.empty()) return;
+            show();  // an exposed or resized window is drawn again at once
         }
     }
 
-    // Presents the picture when the kit changed it or the window needs it.
+    // SDL cannot sleep on the console's input devices and would poll them every
+    // millisecond; this polls at the wait's own pace.
+    static bool poll(SDL_Event& e, const waitdeadline& wait, int64_t now) {
+        if (SDL_PollEvent(&e) != 0) return true;
+        SDL_Delay(ticks(wait.pollpause(now)));
+        return false;
+    }
+
+    // SDL_WaitEventTimeout answers 0 for an error as for a timeout: one that comes back
+    // early with an error set has failed.
+    bool waitevent(SDL_Event& e, const waitdeadline& wait, int64_t now) {
+        SDL_ClearError();
+        const bool got = SDL_WaitEventTimeout(&e, static_cast<int>(wait.left(now))) != 0;
+        const int64_t back = steadyms();
+        const char* error = SDL_GetError();
+        const waitend how = wait.ended(got, error != nullptr && *error != '\0', back);
+        if (failing_.note(how, back)) lose(std::string("waiting for its events fails: ") + error);
+        if (const int64_t pause = wait.pause(how, back); pause > 0) SDL_Delay(ticks(pause));
+        return got;
+    }
+
+    // Uploads and presents the picture as the rule says.
     void show() {
         if (renderer_ == nullptr || mode_ == nullptr) return;
         const uint32_t changes = kitchanges();
-        const bool changed = !uploaded_ || changes != shownchanges_;
-        if (!changed && !dirty_) return;
-        if (changed) {
+        const presentrule::step step = rule_.next(changes);
+        if (step == presentrule::step::none) return;
+        if (step == presentrule::step::upload) {
             if (!upload()) return;
-            shownchanges_ = changes;
-            uploaded_ = true;
+            rule_.uploaded(changes);
         }
         present();
-        dirty_ = false;
+        rule_.presented();
     }
 
     bool upload() {
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-        const auto width = static_cast<size_t>(fb_.width);
-        for (int32_t y = 0; y < fb_.height; ++y) {
-            auto* row = static_cast<uint32_t*>(
-                static_cast<void*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
-            const uint8_t* src = fb_.pixels + static_cast<size_t>(y) * width;
-            for (size_t x = 0; x < width; ++x) row[x] = palette_[src[x]];
-        }
+        expand(fb_, palette_, pixels, pitch);
         SDL_UnlockTexture(texture_);
         return true;
     }
@@ -498,34 +383,33 @@ private:
         return magnified_;
     }
 
+    // The texture to draw at `p`: the picture repeated by the whole factors first when a
+    // filtered pass follows, so that only the remaining fraction is filtered and the
+    // pixels stay sharp; the picture itself where the renderer has no render targets.
+    SDL_Texture* source(const placement& p) {
+        if (!p.smooth || (p.factorx == 1 && p.factory == 1) ||
+            SDL_RenderTargetSupported(renderer_) != SDL_TRUE)
+            return texture_;
+        SDL_Texture* big = magnified(p.factorx * mode_->width, p.factory * mode_->height);
+        if (big == nullptr || SDL_SetRenderTarget(renderer_, big) != 0) return texture_;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        return big;
+    }
+
     void present() {
         int outw = 0;
         int outh = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outw, &outh) != 0) return;
         const placement p = place(*mode_, outw, outh);
-        SDL_Texture* source = texture_;
-        SDL_ScaleMode scale = SDL_ScaleModeNearest;
-        if (p.smooth) {
-            // Repeat pixels by the whole factors first, so that only the remaining
-            // fraction is filtered and the pixels stay sharp.
-            scale = SDL_ScaleModeLinear;
-            if ((p.factorx > 1 || p.factory > 1) &&
-                SDL_RenderTargetSupported(renderer_) == SDL_TRUE) {
-                SDL_Texture* big = magnified(p.factorx * mode_->width, p.factory * mode_->height);
-                if (big != nullptr && SDL_SetRenderTarget(renderer_, big) == 0) {
-                    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-                    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-                    SDL_SetRenderTarget(renderer_, nullptr);
-                    source = big;
-                }
-            }
-        }
-        SDL_SetTextureScaleMode(source, scale);
+        SDL_Texture* from = source(p);
+        SDL_SetTextureScaleMode(from, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);  // the letterbox, every frame
         if (p.w > 0 && p.h > 0) {
             const SDL_Rect to{p.x, p.y, p.w, p.h};
-            SDL_RenderCopy(renderer_, source, nullptr, &to);
+            SDL_RenderCopy(renderer_, from, nullptr, &to);
         }
         SDL_RenderPresent(renderer_);
     }
@@ -535,7 +419,6 @@ private:
     bool videoup_ = false;
     bool videofailed_ = false;
     bool onconsole_ = false;
-    std::string driver_;
 
     const modeinfo* mode_ = nullptr;
     framebuffer fb_;
@@ -545,40 +428,15 @@ private:
     SDL_Texture* magnified_ = nullptr;
     int magnifiedw_ = 0;
     int magnifiedh_ = 0;
-    std::array<uint32_t, 256> palette_{};
+    palette32 palette_{};
 
-    uint32_t shownchanges_ = 0;
-    bool uploaded_ = false;
-    bool dirty_ = false;
-    int64_t failingsince_ = -1;
+    presentrule rule_;
+    failingwaits failing_;
     std::deque<uint16_t> keys_;
     bool closed_ = false;
 };
 
 }  // namespace
-
-bool keyboardreadable(const char* dir) {
-    DIR* d = ::opendir(dir);
-    if (d == nullptr) return false;
-    constexpr size_t bits = 8 * sizeof(unsigned long);
-    bool found = false;
-    while (!found) {
-        const dirent* e = ::readdir(d);
-        if (e == nullptr) break;
-        if (std::strncmp(e->d_name, "event", 5) != 0) continue;
-        const std::string path = std::string(dir) + "/" + e->d_name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        unsigned long keys[KEY_MAX / bits + 1] = {};
-        if (::ioctl(fd, EVIOCGBIT(EV_KEY, sizeof keys), keys) >= 0) {
-            auto has = [&](unsigned key) { return ((keys[key / bits] >> (key % bits)) & 1U) != 0; };
-            found = has(KEY_ENTER) || has(KEY_ESC) || has(KEY_SPACE) || has(KEY_A);
-        }
-        ::close(fd);
-    }
-    ::closedir(d);
-    return found;
-}
 
 int makescreen(bool window, int monitor, std::unique_ptr<display>& layer, std::string& message) {
     auto screen = std::make_unique<sdlscreen>(window, monitor);

@@ -17,8 +17,4 @@ namespace platform {
 int makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
                std::string& message);
 
-// Whether a keyboard among the event devices in `dir` ("/dev/input") can be read, which
-// is what the bare console needs to end the run.
-bool keyboardreadable(const char* dir);
-
 }  // namespace platform

@@ -1,0 +1,59 @@
+#include "platform/displaywatch.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+using xioerrorhandler = int (*)(void*);
+using setxioerrorhandler = xioerrorhandler (*)(xioerrorhandler);
+setxioerrorhandler setxio = nullptr;
+xioerrorhandler previousxio = nullptr;
+
+int onxlost(void*) {
+    static constexpr char text[] = "testcard: lost the display (the X server went away)\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+    endwithoutdisplay(128 + SIGHUP);  // a hangup is what this is
+}
+
+// `name` in `library`, when that library is loaded already.
+template <typename F>
+F findsymbol(const char* library, const char* name) {
+    void* lib = ::dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (lib == nullptr) return nullptr;
+    void* sym = ::dlsym(lib, name);
+    ::dlclose(lib);  // whoever loaded it keeps it loaded
+    F f = nullptr;
+    static_assert(sizeof f == sizeof sym);
+    std::memcpy(&f, &sym, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+void watchx11() {
+    setxio = findsymbol<setxioerrorhandler>("libX11.so.6", "XSetIOErrorHandler");
+    if (setxio != nullptr) previousxio = setxio(onxlost);
+}
+
+void unwatchx11() {
+    if (setxio != nullptr) setxio(previousxio);
+    setxio = nullptr;
+    previousxio = nullptr;
+}
+
+bool waylandlost(void* display) {
+    if (display == nullptr) return false;
+    using geterror = int (*)(void*);
+    static const geterror displayerror =
+        findsymbol<geterror>("libwayland-client.so.0", "wl_display_get_error");
+    return displayerror != nullptr && displayerror(display) != 0;
+}
+
+}  // namespace platform
