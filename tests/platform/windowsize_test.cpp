@@ -19,10 +19,10 @@ TEST(WindowSize, TheLargestWholeMultipleOfTheWidthThatFitsAtTheModesShape) {
         int32_t maxw, maxh, w, h;
     };
     constexpr row rows[] = {
-        {9, 2, 1152, 921, 640, 480},    // VGAHI in 90 % of 1280 x 1024
-        {9, 2, 1728, 972, 1280, 960},   // ... of 1920 x 1080
-        {9, 2, 3456, 1944, 2560, 1920}, // ... of 3840 x 2160: 5 x 640 is too high
-        {9, 2, 1280, 960, 1280, 960},   // an exact fit fits
+        {9, 2, 1152, 921, 640, 480},     // VGAHI in 90 % of 1280 x 1024
+        {9, 2, 1728, 972, 1280, 960},    // ... of 1920 x 1080
+        {9, 2, 3456, 1944, 2560, 1920},  // ... of 3840 x 2160: 5 x 640 is too high
+        {9, 2, 1280, 960, 1280, 960},    // an exact fit fits
         {9, 2, 1279, 960, 640, 480},
         {9, 2, 1280, 959, 640, 480},
         {9, 2, 9000, 9000, 5120, 3840},  // never more than 8 times
