@@ -68,7 +68,7 @@ int64_t steadyms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// How far the time of day is into its current second.
+// How far the time of day is into its current second, in nanoseconds.
 int64_t intosecond() {
     timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
@@ -88,34 +88,27 @@ void* waylanddisplay(SDL_Window* window) {
     return info.info.wl.display;
 }
 
-class sdlscreen final : public display {
+// SDL's video, started only where it shows something and reads a keyboard.
+class sdlvideo {
 public:
-    sdlscreen(bool window, int monitor) : window_(window), monitor_(monitor) {}
-    ~sdlscreen() override {
-        closewindow();
-        stopvideo();
-    }
-    sdlscreen(const sdlscreen&) = delete;
-    sdlscreen& operator=(const sdlscreen&) = delete;
-
-    // Starts SDL's video, again after stopvideo(); a failure is final.
-    bool startvideo() {
-        if (videoup_) return true;
-        if (videofailed_) return false;
+    // Starts it, again after stop(); a failure is final.
+    bool start() {
+        if (up_) return true;
+        if (failed_) return false;
         sethints();
         guardconsole();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            videofailed_ = true;
+            failed_ = true;
             return false;
         }
         const char* found = SDL_GetCurrentVideoDriver();
         const std::string driver = found != nullptr ? found : "";
         if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
             SDL_Quit();
-            videofailed_ = true;
+            failed_ = true;
             return false;
         }
-        videoup_ = true;
+        up_ = true;
         onconsole_ = SDL_strcasecmp(driver.c_str(), "KMSDRM") == 0;
         // SDL leaves the console keyboard on when asked to (for debugging).
         if (onconsole_ && std::getenv("SDL_INPUT_LINUX_KEEP_KBD") == nullptr) consolemuted(true);
@@ -125,21 +118,165 @@ public:
 
     // Shuts SDL down, which gives the console keyboard back; typed-ahead input that
     // reached the console all the same is dropped, so it never reaches the shell.
-    void stopvideo() {
-        if (!videoup_) return;
+    void stop() {
+        if (!up_) return;
         unwatchx11();
         SDL_Quit();
-        videoup_ = false;
+        up_ = false;
         consolemuted(false);
         if (onconsole_) dropconsoleinput();
     }
 
+    bool up() const { return up_; }
     bool onconsole() const { return onconsole_; }
 
-    bool available() override { return startvideo(); }
+private:
+    static void sethints() {
+        // Before SDL_Init: the project's handlers own SIGINT and SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_APP_NAME, "testcard");
+        // Only drivers that show something and read a keyboard: SDL would otherwise fall
+        // back to its off-screen driver where there is no screen, and the run would never
+        // end. Wayland is tried only where a compositor can be (the client library
+        // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
+        // in the environment still chooses, but never a driver without a screen.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
+                                              ? "x11,wayland,KMSDRM"
+                                              : "x11,KMSDRM");
+    }
+
+    bool up_ = false;
+    bool failed_ = false;
+    bool onconsole_ = false;
+};
+
+// The picture in a window through SDL's renderer: one streaming 32-bit texture at the
+// mode's size, drawn where placement.h puts it, the letterbox black.
+class rendereroutput {
+public:
+    rendereroutput() = default;
+    ~rendereroutput() { close(); }
+    rendereroutput(const rendereroutput&) = delete;
+    rendereroutput& operator=(const rendereroutput&) = delete;
+
+    // Takes `window` to show `mode` in; false when SDL cannot (SDL_GetError says why).
+    bool open(SDL_Window* window, const modeinfo& mode) {
+        close();
+        mode_ = &mode;
+        renderer_ = SDL_CreateRenderer(window, -1, 0);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        return renderer_ != nullptr && maketextures();
+    }
+
+    // Gives the window back; before the window goes.
+    void close() {
+        droptextures();
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        mode_ = nullptr;
+    }
+
+    bool isopen() const { return renderer_ != nullptr; }
+
+    // After the device was reset, which takes every texture with it: makes them again.
+    // False when that fails.
+    bool reset() { return renderer_ == nullptr || mode_ == nullptr || maketextures(); }
+
+    bool upload(const framebuffer& fb, const palette32& palette) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+        expand(fb, palette, pixels, pitch);
+        SDL_UnlockTexture(texture_);
+        return true;
+    }
+
+    // Draws what was uploaded at the window's size in real pixels, the whole window.
+    void present() {
+        int outw = 0;
+        int outh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outw, &outh) != 0) return;
+        const placement p = place(*mode_, outw, outh);
+        SDL_Texture* from = source(p);
+        SDL_SetTextureScaleMode(from, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);  // the letterbox, every frame
+        if (p.w > 0 && p.h > 0) {
+            const SDL_Rect to{p.x, p.y, p.w, p.h};
+            SDL_RenderCopy(renderer_, from, nullptr, &to);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+private:
+    bool maketextures() {
+        droptextures();
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, mode_->width, mode_->height);
+        return texture_ != nullptr;
+    }
+
+    void droptextures() {
+        if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        magnified_ = nullptr;
+        texture_ = nullptr;
+        magnifiedw_ = magnifiedh_ = 0;
+    }
+
+    // The whole-factor magnification as a render target, kept while its size holds.
+    SDL_Texture* magnified(int w, int h) {
+        if (magnified_ != nullptr && magnifiedw_ == w && magnifiedh_ == h) return magnified_;
+        if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
+        magnified_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, w, h);
+        magnifiedw_ = magnified_ != nullptr ? w : 0;
+        magnifiedh_ = magnified_ != nullptr ? h : 0;
+        return magnified_;
+    }
+
+    // The texture to draw at `p`: the picture repeated by the whole factors first when a
+    // filtered pass follows, so that only the remaining fraction is filtered and the
+    // pixels stay sharp; the picture itself where the renderer has no render targets.
+    SDL_Texture* source(const placement& p) {
+        if (!p.smooth || (p.factorx == 1 && p.factory == 1) ||
+            SDL_RenderTargetSupported(renderer_) != SDL_TRUE)
+            return texture_;
+        SDL_Texture* big = magnified(p.factorx * mode_->width, p.factory * mode_->height);
+        if (big == nullptr || SDL_SetRenderTarget(renderer_, big) != 0) return texture_;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        return big;
+    }
+
+    const modeinfo* mode_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* magnified_ = nullptr;
+    int magnifiedw_ = 0;
+    int magnifiedh_ = 0;
+};
+
+// The display interface on SDL: the window, its events as keystrokes, and the waits.
+class sdlscreen final : public display {
+public:
+    sdlscreen(bool window, int monitor) : window_(window), monitor_(monitor) {}
+    ~sdlscreen() override {
+        closewindow();
+        video_.stop();
+    }
+    sdlscreen(const sdlscreen&) = delete;
+    sdlscreen& operator=(const sdlscreen&) = delete;
+
+    sdlvideo& video() { return video_; }
+
+    bool available() override { return video_.start(); }
 
     int16_t open(const modeinfo& mode, const framebuffer& fb) override {
-        if (!startvideo()) return errnotdetected;
+        if (!video_.start()) return errnotdetected;
         closewindow();
         const int displays = SDL_GetNumVideoDisplays();
         const int index = monitor_ > 0 ? monitor_ - 1 : 0;
@@ -186,27 +323,11 @@ public:
 
     bool close(std::string& /*failure*/) override {
         closewindow();
-        stopvideo();
+        video_.stop();
         return true;
     }
 
 private:
-    static void sethints() {
-        // Before SDL_Init: the project's handlers own SIGINT and SIGTERM.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        SDL_SetHint(SDL_HINT_APP_NAME, "testcard");
-        // Only drivers that show something and read a keyboard: SDL would otherwise fall
-        // back to its off-screen driver where there is no screen, and the run would never
-        // end. Wayland is tried only where a compositor can be (the client library
-        // complains on the console when there is no runtime directory). SDL_VIDEODRIVER
-        // in the environment still chooses, but never a driver without a screen.
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime != nullptr && *runtime != '\0'
-                                              ? "x11,wayland,KMSDRM"
-                                              : "x11,KMSDRM");
-    }
-
     bool openwindow(int index) {
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
@@ -223,36 +344,16 @@ private:
         }
         const std::string title = std::string("testcard ") + mode_->name;
         win_ = SDL_CreateWindow(title.c_str(), where, where, size.w, size.h, flags);
-        if (win_ == nullptr) return false;
-        renderer_ = SDL_CreateRenderer(win_, -1, 0);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(win_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr || !maketextures()) return false;
+        if (win_ == nullptr || !output_.open(win_, *mode_)) return false;
         palette_ = opaquepalette(*mode_);
         if (!window_) SDL_ShowCursor(SDL_DISABLE);
         SDL_StopTextInput();  // key presses are all that is wanted, not composed text
         return true;
     }
 
-    bool maketextures() {
-        droptextures();
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, mode_->width, mode_->height);
-        return texture_ != nullptr;
-    }
-
-    void droptextures() {
-        if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        magnified_ = nullptr;
-        texture_ = nullptr;
-        magnifiedw_ = magnifiedh_ = 0;
-    }
-
     void closewindow() {
-        droptextures();
-        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        output_.close();
         if (win_ != nullptr) SDL_DestroyWindow(win_);
-        renderer_ = nullptr;
         win_ = nullptr;
         mode_ = nullptr;
     }
@@ -275,9 +376,7 @@ private:
             case SDL_WINDOWEVENT: handlewindow(e.window.event); break;
             case SDL_RENDER_TARGETS_RESET: rule_.windowasks(); break;
             case SDL_RENDER_DEVICE_RESET:
-                // Every texture is gone with the device.
-                if (renderer_ != nullptr && mode_ != nullptr && !maketextures())
-                    lose(std::string("the renderer was reset: ") + SDL_GetError());
+                if (!output_.reset()) lose(std::string("the renderer was reset: ") + SDL_GetError());
                 rule_.picturelost();
                 break;
             default: break;
@@ -304,7 +403,7 @@ private:
     }
 
     void pump() {
-        if (!videoup_) return;
+        if (!video_.up()) return;
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) handle(e);
     }
@@ -312,13 +411,13 @@ private:
     // Waits until a keystroke arrives or the second changes, within the wait's deadline;
     // checks for a signal after every wait.
     void waitforinput() {
-        if (!videoup_) return;
+        if (!video_.up()) return;
         const waitdeadline wait(steadyms(), intosecond());
         for (;;) {
             const int64_t now = steadyms();
             if (wait.left(now) <= 0) return;
             SDL_Event e;
-            const bool got = onconsole_ ? poll(e, wait, now) : waitevent(e, wait, now);
+            const bool got = video_.onconsole() ? poll(e, wait, now) : waitevent(e, wait, now);
             if (const int s = pendingsignal(); s != 0) endbysignal(s);
             if (!got) continue;
             handle(e);
@@ -351,84 +450,27 @@ private:
 
     // Uploads and presents the picture as the rule says.
     void show() {
-        if (renderer_ == nullptr || mode_ == nullptr) return;
+        if (!output_.isopen() || mode_ == nullptr) return;
         const uint32_t changes = kitchanges();
         const presentrule::step step = rule_.next(changes);
         if (step == presentrule::step::none) return;
         if (step == presentrule::step::upload) {
-            if (!upload()) return;
+            if (!output_.upload(fb_, palette_)) return;
             rule_.uploaded(changes);
         }
-        present();
+        output_.present();
         rule_.presented();
-    }
-
-    bool upload() {
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-        expand(fb_, palette_, pixels, pitch);
-        SDL_UnlockTexture(texture_);
-        return true;
-    }
-
-    // The whole-factor magnification as a render target, kept while its size holds.
-    SDL_Texture* magnified(int w, int h) {
-        if (magnified_ != nullptr && magnifiedw_ == w && magnifiedh_ == h) return magnified_;
-        if (magnified_ != nullptr) SDL_DestroyTexture(magnified_);
-        magnified_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, w, h);
-        magnifiedw_ = magnified_ != nullptr ? w : 0;
-        magnifiedh_ = magnified_ != nullptr ? h : 0;
-        return magnified_;
-    }
-
-    // The texture to draw at `p`: the picture repeated by the whole factors first when a
-    // filtered pass follows, so that only the remaining fraction is filtered and the
-    // pixels stay sharp; the picture itself where the renderer has no render targets.
-    SDL_Texture* source(const placement& p) {
-        if (!p.smooth || (p.factorx == 1 && p.factory == 1) ||
-            SDL_RenderTargetSupported(renderer_) != SDL_TRUE)
-            return texture_;
-        SDL_Texture* big = magnified(p.factorx * mode_->width, p.factory * mode_->height);
-        if (big == nullptr || SDL_SetRenderTarget(renderer_, big) != 0) return texture_;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        return big;
-    }
-
-    void present() {
-        int outw = 0;
-        int outh = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outw, &outh) != 0) return;
-        const placement p = place(*mode_, outw, outh);
-        SDL_Texture* from = source(p);
-        SDL_SetTextureScaleMode(from, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);  // the letterbox, every frame
-        if (p.w > 0 && p.h > 0) {
-            const SDL_Rect to{p.x, p.y, p.w, p.h};
-            SDL_RenderCopy(renderer_, from, nullptr, &to);
-        }
-        SDL_RenderPresent(renderer_);
     }
 
     const bool window_;
     const int monitor_;
-    bool videoup_ = false;
-    bool videofailed_ = false;
-    bool onconsole_ = false;
+    sdlvideo video_;
 
     const modeinfo* mode_ = nullptr;
     framebuffer fb_;
-    SDL_Window* win_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Texture* magnified_ = nullptr;
-    int magnifiedw_ = 0;
-    int magnifiedh_ = 0;
     palette32 palette_{};
+    SDL_Window* win_ = nullptr;
+    rendereroutput output_;
 
     presentrule rule_;
     failingwaits failing_;
@@ -440,14 +482,14 @@ private:
 
 int makescreen(bool window, int monitor, std::unique_ptr<display>& layer, std::string& message) {
     auto screen = std::make_unique<sdlscreen>(window, monitor);
-    if (screen->startvideo()) {
+    if (screen->video().start()) {
         const int displays = SDL_GetNumVideoDisplays();
         if (monitor > 0 && monitor > displays) {
             message = "testcard: there is no monitor " + std::to_string(monitor) + "; this screen has " +
                       std::to_string(displays) + " (see 'testcard --help')\n";
             return 2;
         }
-        if (screen->onconsole()) {
+        if (screen->video().onconsole()) {
             if (!keyboardreadable("/dev/input")) {
                 message =
                     "testcard: cannot read the keyboard: no keyboard under /dev/input can be "
@@ -456,7 +498,7 @@ int makescreen(bool window, int monitor, std::unique_ptr<display>& layer, std::s
             }
             // Until graphics starts the console keyboard belongs to the console (the
             // menus read it).
-            screen->stopvideo();
+            screen->video().stop();
         }
     }
     layer = std::move(screen);
