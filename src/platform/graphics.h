@@ -8,16 +8,16 @@
 
 #include <cstdint>
 
-// One built-in display driver; the kit knows the six of them, registerbgidriver makes
+// One built-in display driver; the kit knows the six of them, registerdriver makes
 // one usable by initgraph.
-struct bgidriver;
+struct kitdriver;
 
-extern const bgidriver attdriver;
-extern const bgidriver cgadriver;
-extern const bgidriver egavgadriver;
-extern const bgidriver hercdriver;
-extern const bgidriver ibm8514driver;
-extern const bgidriver pc3270driver;
+extern const kitdriver attdriver;
+extern const kitdriver cgadriver;
+extern const kitdriver egavgadriver;
+extern const kitdriver hercdriver;
+extern const kitdriver ibm8514driver;
+extern const kitdriver pc3270driver;
 
 // Error codes of the kit, as graphresult reports them.
 enum : int16_t {
@@ -43,7 +43,7 @@ enum : int16_t {
 
 // Makes a built-in driver known to the kit. Returns a non-negative handle, or a negative
 // error code when the driver is not one of the six.
-int16_t registerbgidriver(const bgidriver& driver);
+int16_t registerdriver(const kitdriver& driver);
 
 // Switches to graphics. *graphdriver 0 detects: it becomes the code of the adapter found
 // and *graphmode the kit's choice for it. Codes 1 to 10 use that driver with *graphmode.

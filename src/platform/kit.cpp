@@ -12,21 +12,21 @@
 #include "platform/raster.h"
 #include "platform/signals.h"
 
-struct bgidriver {
-    const char* name;  // the driver file it stands for, without ".BGI"
+struct kitdriver {
+    const char* name;  // the driver file it stands for, without ".DRV"
 };
 
-const bgidriver attdriver{"ATT"};
-const bgidriver cgadriver{"CGA"};
-const bgidriver egavgadriver{"EGAVGA"};
-const bgidriver hercdriver{"HERC"};
-const bgidriver ibm8514driver{"IBM8514"};
-const bgidriver pc3270driver{"PC3270"};
+const kitdriver attdriver{"ATT"};
+const kitdriver cgadriver{"CGA"};
+const kitdriver egavgadriver{"EGAVGA"};
+const kitdriver hercdriver{"HERC"};
+const kitdriver ibm8514driver{"IBM8514"};
+const kitdriver pc3270driver{"PC3270"};
 
 namespace platform {
 namespace {
 
-const bgidriver* const builtin[] = {&attdriver,     &cgadriver,     &egavgadriver,
+const kitdriver* const builtin[] = {&attdriver,     &cgadriver,     &egavgadriver,
                                     &hercdriver,    &ibm8514driver, &pc3270driver};
 
 // The predefined fills 0 to 11. 0 paints colour 0 everywhere and 1 is solid; the others
@@ -134,7 +134,7 @@ display* currentdisplay() { return kit.layer; }
 
 using namespace platform;
 
-int16_t registerbgidriver(const bgidriver& driver) {
+int16_t registerdriver(const kitdriver& driver) {
     for (size_t i = 0; i < 6; ++i) {
         if (builtin[i] == &driver) {
             kit.registered[i] = true;
@@ -168,7 +168,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driverpat
     for (size_t i = 0; i < 6; ++i)
         if (kit.registered[i] && std::strcmp(builtin[i]->name, file) == 0) known = true;
     if (!known) {
-        kit.failedfile = std::string(file) + ".BGI";
+        kit.failedfile = std::string(file) + ".DRV";
         kit.lasterror = errdrivernotfound;
         return;
     }
@@ -219,7 +219,7 @@ const char* grapherrormsg(int16_t errorcode) {
     static std::string text;
     switch (errorcode) {
         case 0: return "No error";
-        case -1: return "(BGI) graphics not installed";
+        case -1: return "Graphics not installed";
         case -2: return "Graphics hardware not detected";
         case -3: text = "Device driver file not found (" + kit.failedfile + ")"; break;
         case -4: text = "Invalid device driver file (" + kit.failedfile + ")"; break;

@@ -12,12 +12,12 @@ int16_t graphmode;
 int16_t errorcode;
 
 void registerdrivers() {
-    registerbgidriver(attdriver);
-    registerbgidriver(cgadriver);
-    registerbgidriver(egavgadriver);
-    registerbgidriver(hercdriver);
-    registerbgidriver(ibm8514driver);
-    registerbgidriver(pc3270driver);
+    registerdriver(attdriver);
+    registerdriver(cgadriver);
+    registerdriver(egavgadriver);
+    registerdriver(hercdriver);
+    registerdriver(ibm8514driver);
+    registerdriver(pc3270driver);
 }
 
 int16_t testcardmain(int argc, char** argv) {

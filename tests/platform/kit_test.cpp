@@ -1,6 +1,8 @@
 // The graphics kit's contracts, through the names the program calls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,34 @@ TEST(Initgraph, DetectsVgaInItsBestModeWhenALayerIsThere) {
     restorecrtmode();
     EXPECT_TRUE(scr.closed);
     platform::usedisplay(nullptr);
+}
+
+// A driver that was never registered is a driver file the kit would have to read, and
+// the message names that file. Registration lasts as long as the process, so the check
+// runs in a process of its own that registers CGA alone.
+TEST(KitDeathTest, AnUnregisteredDriverIsADriverFileNotFound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, nothing registered
+    EXPECT_EXIT(
+        {
+            testsupport::screen scr;
+            platform::usedisplay(&scr);
+            registerdriver(cgadriver);
+            int16_t d = 9;
+            int16_t m = 2;
+            initgraph(&d, &m, "");
+            const int16_t vga = graphresult();
+            const std::string text = grapherrormsg(vga);
+            d = 1;
+            m = 0;
+            initgraph(&d, &m, "");
+            const int16_t cga = graphresult();
+            restorecrtmode();
+            platform::usedisplay(nullptr);
+            std::fprintf(stderr, "[%d %s] [%d]", vga, text.c_str(), cga);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^\\[-3 Device driver file not found \\(EGAVGA\\.DRV\\)\\] \\[0\\]$");
 }
 
 TEST(Initgraph, Failures) {
@@ -62,7 +92,7 @@ TEST(Initgraph, Failures) {
 TEST(Grapherrormsg, EveryMessage) {
     const std::vector<std::pair<int16_t, std::string>> messages = {
         {0, "No error"},
-        {-1, "(BGI) graphics not installed"},
+        {-1, "Graphics not installed"},
         {-2, "Graphics hardware not detected"},
         {-5, "Not enough memory to load driver"},
         {-6, "Out of memory in scan fill"},
