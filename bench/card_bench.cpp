@@ -17,27 +17,9 @@
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "run/run.h"
+#include "support/memdisplay.h"
 
 namespace {
-
-constexpr uint16_t enterkey = 0x1C0D;
-
-// Shows nothing. The keyboard has no key at the first look after `looks` is reset and
-// one at every later look, so the clock draws its three fields once and returns.
-class benchlayer final : public platform::display {
-public:
-    bool available() override { return true; }
-    int16_t open(const platform::modeinfo& /*mode*/, const platform::framebuffer& f) override {
-        fb = f;
-        return 0;
-    }
-    uint16_t peekkey() override { return looks++ == 0 ? 0 : enterkey; }
-    uint16_t takekey() override { return enterkey; }
-    bool close(std::string& /*failure*/) override { return true; }
-
-    platform::framebuffer fb;
-    unsigned looks = 0;
-};
 
 // The same time at every reading, so every pass costs the same.
 class fixedtime final : public platform::timesource {
@@ -64,7 +46,10 @@ void basecard() {
 }
 
 void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)()) {
-    benchlayer layer;
+    // No key at the first look after `looks` is set back, one at every later look: the
+    // clock draws its three fields once and returns.
+    testsupport::memdisplay layer;
+    layer.quietlooks = 1;
     fixedtime clock;
     platform::usedisplay(&layer);
     platform::usetimesource(&clock);

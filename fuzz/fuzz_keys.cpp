@@ -27,7 +27,7 @@ namespace {
 
 using platform::keydecoder;
 using platform::keystroke;
-namespace key = platform::keycode;
+namespace key = keycode;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "fuzz_keys: %s\n", what);
@@ -53,16 +53,16 @@ void fits(const keystroke& k, const uint8_t* bytes) {
             check(k.code == key::enter, "CR or LF is not Enter");
         else if (first == 0)
             check(k.code == key::nul, "NUL is not its key");
-        else if (first == 27)
-            check((k.code & 0xFFU) == 27, "a lone ESC is not ESC");
+        else if (first == keychar::esc)
+            check((k.code & 0xFFU) == keychar::esc, "a lone ESC is not ESC");
         else if (first < 0x80)
             check(k.code == first, "an ASCII byte is not its own code");
         else
             check(k.code == key::other, "a byte outside ASCII is a key");
         return;
     }
-    if (first == 27) {
-        check(bytes[1] != 27, "ESC ESC taken as one keystroke");
+    if (first == keychar::esc) {
+        check(bytes[1] != keychar::esc, "ESC ESC taken as one keystroke");
         return;
     }
     // Several bytes without ESC: one UTF-8 character, lead and continuations.

@@ -22,8 +22,8 @@
 
 namespace {
 
-using fuzzsupport::memlayer;
 using fuzzsupport::reader;
+using testsupport::memdisplay;
 
 // The 29 modes as the kit is to serve them, written out here rather than taken from the
 // kit, so that the kit's own tables are checked too.
@@ -107,7 +107,7 @@ uint8_t shown(const modecase& m, int16_t colour) {
     return 0;
 }
 
-memlayer layer;
+memdisplay layer;
 const modecase* current = nullptr;  // the mode the kit is in, nullptr in text mode
 std::vector<uint8_t> before;        // the picture before the operation being checked
 int floods = 0;                     // flood fills done in this input

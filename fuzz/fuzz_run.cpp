@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 #include "run/run.h"
 #include "support.h"
 
 namespace {
 
-using fuzzsupport::memlayer;
 using fuzzsupport::reader;
+using testsupport::memdisplay;
 
 // ---- The model, from the rules of the selection -------------------------------------
 
@@ -105,8 +106,6 @@ struct outcome {
     size_t keystaken = 0;
 };
 
-constexpr uint16_t esckey = 27;
-
 // What the run must do. With no display and a named driver the kit may report either
 // the missing hardware or the missing mode when both apply, so that case has two
 // acceptable outcomes.
@@ -116,7 +115,7 @@ std::vector<outcome> model(const std::vector<std::string>& words, const std::vec
     size_t next = 0;
     auto key = [&]() -> uint8_t {
         ++o.keystaken;
-        const uint16_t k = next < keys.size() ? keys[next++] : esckey;
+        const uint16_t k = next < keys.size() ? keys[next++] : keychar::esc;
         return static_cast<uint8_t>(k & 0xFFU);
     };
     int16_t driver = 0;
@@ -126,7 +125,7 @@ std::vector<outcome> model(const std::vector<std::string>& words, const std::vec
             o.console += drivermenu;
             for (;;) {
                 const uint8_t c = key();
-                if (c == 27) return {o};
+                if (c == keychar::esc) return {o};
                 if (c >= '0' && c <= '9') {
                     const driverrule& d = drivers[c - '0'];
                     driver = d.code;
@@ -134,7 +133,7 @@ std::vector<outcome> model(const std::vector<std::string>& words, const std::vec
                     o.console += std::string(d.name) + "\r\n";
                     break;
                 }
-                if (c == 13) {
+                if (c == keychar::enter) {
                     driver = 0;
                     mode = 0;
                     o.console += "DETECT\r\n";
@@ -153,7 +152,7 @@ std::vector<outcome> model(const std::vector<std::string>& words, const std::vec
                     o.console += std::string(modenames[row].name) + "\r\n";
                     break;
                 }
-                if (c == 13 || c == 27) {
+                if (c == keychar::enter || c == keychar::esc) {
                     o.console += "DEFAULT\r\n";
                     break;
                 }
@@ -213,9 +212,9 @@ public:
 
     uint16_t wait() override {
         ++taken;
-        return next < keys.size() ? keys[next++] : esckey;
+        return next < keys.size() ? keys[next++] : keychar::esc;
     }
-    uint16_t peek() override { return next < keys.size() ? keys[next] : esckey; }
+    uint16_t peek() override { return next < keys.size() ? keys[next] : keychar::esc; }
 };
 
 class fixedtime final : public platform::timesource {
@@ -282,8 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    memlayer layer;
+    memdisplay layer;
     layer.present = present;
+    layer.quietlooks = 1;  // the clock draws once, then finds a key, as off screen
     console.clear();
     platform::usedisplay(&layer);
     platform::usekeyboard(&keys);

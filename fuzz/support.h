@@ -1,13 +1,11 @@
-// What the harnesses share: a reader over the fuzzer's bytes and a display layer that
-// keeps the picture in memory.
+// What the harnesses share: a reader over the fuzzer's bytes, and the memory display
+// layer of the tests (support/memdisplay.h), which they draw on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "platform/display.h"
-#include "platform/drivers.h"
+#include "support/memdisplay.h"
 
 namespace fuzzsupport {
 
@@ -46,37 +44,6 @@ private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
-};
-
-// A display layer that is nothing but memory. Like the off-screen layer, no key waits at
-// the first look and one waits at every later look, so a clock draws once and ends.
-class memlayer final : public platform::display {
-public:
-    bool available() override { return present; }
-    int16_t open(const platform::modeinfo& m, const platform::framebuffer& f) override {
-        mode = &m;
-        fb = f;
-        looks = 0;
-        ++opens;
-        return 0;
-    }
-    uint16_t peekkey() override { return looks++ == 0 ? 0 : enterkey; }
-    uint16_t takekey() override {
-        looks = 1;
-        return enterkey;
-    }
-    bool close(std::string&) override {
-        ++closes;
-        return true;
-    }
-
-    static constexpr uint16_t enterkey = 0x1C0D;
-    bool present = true;
-    const platform::modeinfo* mode = nullptr;
-    platform::framebuffer fb;
-    unsigned looks = 0;
-    int opens = 0;
-    int closes = 0;
 };
 
 }  // namespace fuzzsupport

@@ -6,6 +6,7 @@
 // Keyboard. Command 0 waits for a keystroke and takes it; command 1 returns 0 when none
 // is waiting, else the waiting keystroke's code, which stays waiting. A code is the scan
 // code times 256 plus the character code; keys without a character have character 0.
+// platform/keys.h names the codes.
 uint16_t bioskey(int16_t command);
 
 // Writes one byte on the console, unbuffered, exactly as given (CR and LF included):

@@ -4,12 +4,11 @@
 // fields once and the run ends.
 #include "platform/display_offscreen.h"
 
+#include "platform/keys.h"
 #include "platform/pngwrite.h"
 
 namespace platform {
 namespace {
-
-constexpr uint16_t enterkey = 0x1C0D;
 
 class offscreen final : public display {
 public:
@@ -24,11 +23,11 @@ public:
         return 0;
     }
 
-    uint16_t peekkey() override { return looks_++ == 0 ? 0 : enterkey; }
+    uint16_t peekkey() override { return looks_++ == 0 ? 0 : keycode::enter; }
 
     uint16_t takekey() override {
         looks_ = 1;
-        return enterkey;
+        return keycode::enter;
     }
 
     bool close(std::string& failure) override {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/keys.h"
+
 namespace platform {
 namespace {
 
@@ -60,35 +62,35 @@ constexpr pckey keys[] = {
     {SDL_SCANCODE_PERIOD, 0x342E, 0x343E, 0, 0x3400, false},
     {SDL_SCANCODE_SLASH, 0x352F, 0x353F, 0, 0x3500, false},
     // Editing keys.
-    {SDL_SCANCODE_ESCAPE, 0x011B, 0x011B, 0x011B, 0x0100, false},
+    {SDL_SCANCODE_ESCAPE, keycode::esc, keycode::esc, keycode::esc, 0x0100, false},
     {SDL_SCANCODE_BACKSPACE, 0x0E08, 0x0E08, 0x0E7F, 0x0E00, false},
-    {SDL_SCANCODE_TAB, 0x0F09, 0x0F00, 0x9400, 0xA500, false},
-    {SDL_SCANCODE_RETURN, 0x1C0D, 0x1C0D, 0x1C0A, 0x1C00, false},
+    {SDL_SCANCODE_TAB, 0x0F09, keycode::backtab, 0x9400, 0xA500, false},
+    {SDL_SCANCODE_RETURN, keycode::enter, keycode::enter, 0x1C0A, 0x1C00, false},
     {SDL_SCANCODE_SPACE, 0x3920, 0x3920, 0x3920, 0x3920, false},
     // Function keys.
-    {SDL_SCANCODE_F1, 0x3B00, 0x5400, 0x5E00, 0x6800, false},
-    {SDL_SCANCODE_F2, 0x3C00, 0x5500, 0x5F00, 0x6900, false},
-    {SDL_SCANCODE_F3, 0x3D00, 0x5600, 0x6000, 0x6A00, false},
-    {SDL_SCANCODE_F4, 0x3E00, 0x5700, 0x6100, 0x6B00, false},
-    {SDL_SCANCODE_F5, 0x3F00, 0x5800, 0x6200, 0x6C00, false},
-    {SDL_SCANCODE_F6, 0x4000, 0x5900, 0x6300, 0x6D00, false},
-    {SDL_SCANCODE_F7, 0x4100, 0x5A00, 0x6400, 0x6E00, false},
-    {SDL_SCANCODE_F8, 0x4200, 0x5B00, 0x6500, 0x6F00, false},
-    {SDL_SCANCODE_F9, 0x4300, 0x5C00, 0x6600, 0x7000, false},
-    {SDL_SCANCODE_F10, 0x4400, 0x5D00, 0x6700, 0x7100, false},
-    {SDL_SCANCODE_F11, 0x8500, 0x8700, 0x8900, 0x8B00, false},
-    {SDL_SCANCODE_F12, 0x8600, 0x8800, 0x8A00, 0x8C00, false},
+    {SDL_SCANCODE_F1, keycode::f1, 0x5400, 0x5E00, 0x6800, false},
+    {SDL_SCANCODE_F2, keycode::f2, 0x5500, 0x5F00, 0x6900, false},
+    {SDL_SCANCODE_F3, keycode::f3, 0x5600, 0x6000, 0x6A00, false},
+    {SDL_SCANCODE_F4, keycode::f4, 0x5700, 0x6100, 0x6B00, false},
+    {SDL_SCANCODE_F5, keycode::f5, 0x5800, 0x6200, 0x6C00, false},
+    {SDL_SCANCODE_F6, keycode::f6, 0x5900, 0x6300, 0x6D00, false},
+    {SDL_SCANCODE_F7, keycode::f7, 0x5A00, 0x6400, 0x6E00, false},
+    {SDL_SCANCODE_F8, keycode::f8, 0x5B00, 0x6500, 0x6F00, false},
+    {SDL_SCANCODE_F9, keycode::f9, 0x5C00, 0x6600, 0x7000, false},
+    {SDL_SCANCODE_F10, keycode::f10, 0x5D00, 0x6700, 0x7100, false},
+    {SDL_SCANCODE_F11, keycode::f11, 0x8700, 0x8900, 0x8B00, false},
+    {SDL_SCANCODE_F12, keycode::f12, 0x8800, 0x8A00, 0x8C00, false},
     // The separate cursor block.
-    {SDL_SCANCODE_INSERT, 0x5200, 0x5200, 0x9200, 0xA200, false},
-    {SDL_SCANCODE_DELETE, 0x5300, 0x5300, 0x9300, 0xA300, false},
-    {SDL_SCANCODE_HOME, 0x4700, 0x4700, 0x7700, 0x9700, false},
-    {SDL_SCANCODE_END, 0x4F00, 0x4F00, 0x7500, 0x9F00, false},
-    {SDL_SCANCODE_PAGEUP, 0x4900, 0x4900, 0x8400, 0x9900, false},
-    {SDL_SCANCODE_PAGEDOWN, 0x5100, 0x5100, 0x7600, 0xA100, false},
-    {SDL_SCANCODE_UP, 0x4800, 0x4800, 0x8D00, 0x9800, false},
-    {SDL_SCANCODE_DOWN, 0x5000, 0x5000, 0x9100, 0xA000, false},
-    {SDL_SCANCODE_LEFT, 0x4B00, 0x4B00, 0x7300, 0x9B00, false},
-    {SDL_SCANCODE_RIGHT, 0x4D00, 0x4D00, 0x7400, 0x9D00, false},
+    {SDL_SCANCODE_INSERT, keycode::insert, keycode::insert, 0x9200, 0xA200, false},
+    {SDL_SCANCODE_DELETE, keycode::del, keycode::del, 0x9300, 0xA300, false},
+    {SDL_SCANCODE_HOME, keycode::home, keycode::home, 0x7700, 0x9700, false},
+    {SDL_SCANCODE_END, keycode::end, keycode::end, 0x7500, 0x9F00, false},
+    {SDL_SCANCODE_PAGEUP, keycode::pageup, keycode::pageup, 0x8400, 0x9900, false},
+    {SDL_SCANCODE_PAGEDOWN, keycode::pagedown, keycode::pagedown, 0x7600, 0xA100, false},
+    {SDL_SCANCODE_UP, keycode::up, keycode::up, 0x8D00, 0x9800, false},
+    {SDL_SCANCODE_DOWN, keycode::down, keycode::down, 0x9100, 0xA000, false},
+    {SDL_SCANCODE_LEFT, keycode::left, keycode::left, 0x7300, 0x9B00, false},
+    {SDL_SCANCODE_RIGHT, keycode::right, keycode::right, 0x7400, 0x9D00, false},
     // The keypad's operators and Enter, the same whatever Num Lock says.
     {SDL_SCANCODE_KP_DIVIDE, 0xE02F, 0xE02F, 0x9500, 0xA400, false},
     {SDL_SCANCODE_KP_MULTIPLY, 0x372A, 0x372A, 0x9600, 0x3700, false},
@@ -104,12 +106,17 @@ struct padkey {
     uint16_t cursor, digit, ctrl;
 };
 constexpr padkey pad[] = {
-    {SDL_SCANCODE_KP_7, 0x4700, 0x4737, 0x7700}, {SDL_SCANCODE_KP_8, 0x4800, 0x4838, 0x8D00},
-    {SDL_SCANCODE_KP_9, 0x4900, 0x4939, 0x8400}, {SDL_SCANCODE_KP_4, 0x4B00, 0x4B34, 0x7300},
-    {SDL_SCANCODE_KP_5, 0x4C00, 0x4C35, 0x8F00}, {SDL_SCANCODE_KP_6, 0x4D00, 0x4D36, 0x7400},
-    {SDL_SCANCODE_KP_1, 0x4F00, 0x4F31, 0x7500}, {SDL_SCANCODE_KP_2, 0x5000, 0x5032, 0x9100},
-    {SDL_SCANCODE_KP_3, 0x5100, 0x5133, 0x7600}, {SDL_SCANCODE_KP_0, 0x5200, 0x5230, 0x9200},
-    {SDL_SCANCODE_KP_PERIOD, 0x5300, 0x532E, 0x9300},
+    {SDL_SCANCODE_KP_7, keycode::home, 0x4737, 0x7700},
+    {SDL_SCANCODE_KP_8, keycode::up, 0x4838, 0x8D00},
+    {SDL_SCANCODE_KP_9, keycode::pageup, 0x4939, 0x8400},
+    {SDL_SCANCODE_KP_4, keycode::left, 0x4B34, 0x7300},
+    {SDL_SCANCODE_KP_5, keycode::centre, 0x4C35, 0x8F00},
+    {SDL_SCANCODE_KP_6, keycode::right, 0x4D36, 0x7400},
+    {SDL_SCANCODE_KP_1, keycode::end, 0x4F31, 0x7500},
+    {SDL_SCANCODE_KP_2, keycode::down, 0x5032, 0x9100},
+    {SDL_SCANCODE_KP_3, keycode::pagedown, 0x5133, 0x7600},
+    {SDL_SCANCODE_KP_0, keycode::insert, 0x5230, 0x9200},
+    {SDL_SCANCODE_KP_PERIOD, keycode::del, 0x532E, 0x9300},
 };
 
 }  // namespace

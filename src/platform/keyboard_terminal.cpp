@@ -14,8 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr uint8_t escbyte = 27;
-
 // How long a byte may take to follow ESC and still belong to the same key. Terminals
 // send a key's sequence in one write, so anything later is a key press of its own.
 constexpr int escwait = 50;  // milliseconds
@@ -96,7 +94,7 @@ void keydecoder::emitheld(uint16_t code) {
 }
 
 void keydecoder::start(uint8_t byte) {
-    if (byte == escbyte || utf8length(byte) != 0) {
+    if (byte == keychar::esc || utf8length(byte) != 0) {
         seq_[0] = byte;
         held_ = 1;
         want_ = utf8length(byte);
@@ -128,7 +126,7 @@ void keydecoder::feed(uint8_t byte) {
             seq_[held_++] = byte;
             return;
         }
-        if (byte == escbyte) {
+        if (byte == keychar::esc) {
             emitheld(keycode::esc);
             return start(byte);
         }
@@ -163,7 +161,7 @@ void keydecoder::feed(uint8_t byte) {
 
 void keydecoder::pause() {
     if (held_ == 0) return;
-    if (held_ == 1 && seq_[0] == escbyte) return emitheld(keycode::esc);
+    if (held_ == 1 && seq_[0] == keychar::esc) return emitheld(keycode::esc);
     emitheld(keycode::other);
 }
 

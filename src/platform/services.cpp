@@ -9,32 +9,32 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/keys.h"
+
 namespace platform {
 namespace {
-
-constexpr uint16_t esc = 27;
 
 // Standard input, a byte a keystroke. The terminal keyboard (raw mode, key decoding)
 // replaces it where standard input is a terminal.
 class stdinkeys final : public keyboard {
 public:
     uint16_t wait() override {
-        if (ended_) return esc;
+        if (ended_) return keychar::esc;
         unsigned char c = 0;
         for (;;) {
             const ssize_t n = ::read(STDIN_FILENO, &c, 1);
             if (n == 1) return c;
             if (n < 0 && errno == EINTR) continue;
             ended_ = true;
-            return esc;
+            return keychar::esc;
         }
     }
 
     uint16_t peek() override {
-        if (ended_) return esc;
+        if (ended_) return keychar::esc;
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) return 0;
-        return esc;  // something is there; what it is only wait() tells
+        return keychar::esc;  // something is there; what it is only wait() tells
     }
 
 private:

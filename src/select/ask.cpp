@@ -1,14 +1,12 @@
 #include "select/ask.h"
 
 #include "platform/bios.h"
+#include "platform/keys.h"
 #include "run/console.h"
 #include "run/run.h"
 #include "select/tables.h"
 
 namespace {
-
-constexpr int16_t esckey = 27;
-constexpr int16_t enterkey = 13;
 
 // Each menu is written in one piece and leaves the cursor right after its prompt, where
 // the answer is echoed.
@@ -38,7 +36,7 @@ int16_t choosedriver() {
     biosputs(drivermenu);
     for (;;) {
         const int16_t c = readchar();
-        if (c == esckey) return 0;
+        if (c == keychar::esc) return 0;
         if (c >= '0' && c <= '9') {
             const driverrow& row = drivertable[c - '0'];
             graphdriver = row.driver;
@@ -47,7 +45,7 @@ int16_t choosedriver() {
             biosputs("\r\n");
             return 1;
         }
-        if (c == enterkey) {
+        if (c == keychar::enter) {
             graphdriver = 0;
             graphmode = 0;
             biosputs("DETECT\r\n");
@@ -70,7 +68,7 @@ void choosemode() {
             biosputs("\r\n");
             return;
         }
-        if (c == enterkey || c == esckey) {
+        if (c == keychar::enter || c == keychar::esc) {
             // The mode stays the driver's default, or 0 after DETECT.
             biosputs("DEFAULT\r\n");
             return;

@@ -9,28 +9,15 @@
 
 namespace {
 
+using testsupport::columnsof;
 using testsupport::graphicsmode;
+using testsupport::rowsof;
 
 void baselayer() {
     background();
     disc();
     discwindows();
     grid();
-}
-
-// The columns of row y that hold colour c.
-std::vector<int> columnsof(const graphicsmode& g, int y, uint8_t c) {
-    std::vector<int> xs;
-    for (int x = 0; x < g.scr.fb.width; ++x)
-        if (g.scr.at(x, y) == c) xs.push_back(x);
-    return xs;
-}
-
-std::vector<int> rowsof(const graphicsmode& g, int x, uint8_t c) {
-    std::vector<int> ys;
-    for (int y = 0; y < g.scr.fb.height; ++y)
-        if (g.scr.at(x, y) == c) ys.push_back(y);
-    return ys;
 }
 
 // The disc's extent along its axes: the outline pixels (colour 0) at the ends of the
@@ -139,15 +126,15 @@ TEST(Grid, LinesAtEveryUnit) {
     for (const auto& c : cases) {
         graphicsmode g(c.code, c.mode);
         baselayer();
-        EXPECT_EQ(columnsof(g, 1, 15), c.xs) << c.code << "/" << c.mode;
-        EXPECT_EQ(rowsof(g, 1, 15), c.ys) << c.code << "/" << c.mode;
+        EXPECT_EQ(columnsof(g.scr, 1, 15), c.xs) << c.code << "/" << c.mode;
+        EXPECT_EQ(rowsof(g.scr, 1, 15), c.ys) << c.code << "/" << c.mode;
     }
 }
 
 TEST(Grid, Hercules720x348StartsAtColumn26) {
     graphicsmode g(7, 0);
     baselayer();
-    const std::vector<int> xs = columnsof(g, 1, 1);
+    const std::vector<int> xs = columnsof(g.scr, 1, 1);
     ASSERT_FALSE(xs.empty());
     EXPECT_EQ(xs.front(), 26);  // s = -2; the line for -3 would be column 0
     EXPECT_EQ(g.scr.at(0, 1), 0);
@@ -156,7 +143,7 @@ TEST(Grid, Hercules720x348StartsAtColumn26) {
 TEST(Grid, FirstColumnAt320x200) {
     graphicsmode g(1, 1);
     baselayer();
-    EXPECT_EQ(columnsof(g, 1, 3).front(), 1);
+    EXPECT_EQ(columnsof(g.scr, 1, 3).front(), 1);
 }
 
 TEST(Grid, TallFitStartsAboveTheCard) {
@@ -168,13 +155,13 @@ TEST(Grid, TallFitStartsAboveTheCard) {
     ASSERT_EQ(cardh, 365);
     background();
     grid();
-    const std::vector<int> ys = rowsof(g, 1, 15);
+    const std::vector<int> ys = rowsof(g.scr, 1, 15);
     ASSERT_GE(ys.size(), 3u);
     EXPECT_EQ(ys[0], 16);  // t = -2
     EXPECT_EQ(ys[1], 37);
     EXPECT_EQ(ys[2], 57);
     EXPECT_EQ(ys.back(), 463);
-    EXPECT_EQ(columnsof(g, 1, 15).front(), 0);  // s = 0
+    EXPECT_EQ(columnsof(g.scr, 1, 15).front(), 0);  // s = 0
 }
 
 TEST(Base, FewColoursShowBlackAndTheHighestColour) {

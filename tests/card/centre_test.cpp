@@ -19,33 +19,10 @@
 namespace {
 
 using testsupport::activedriver;
+using testsupport::count;
+using testsupport::expectglyph;
 using testsupport::graphicsmode;
 using testsupport::paint;
-
-int count(const graphicsmode& g, uint8_t colour) {
-    int n = 0;
-    for (int y = 0; y <= maxy; ++y)
-        for (int x = 0; x <= maxx; ++x) n += g.scr.at(x, y) == colour ? 1 : 0;
-    return n;
-}
-
-// Whether the cell of `c` magnified `scale` times stands at (x, y): its set pixels in
-// `ink`, the others in `paper` (not looked at when negative). Returns the number of set
-// pixels.
-int expectglyph(const graphicsmode& g, int x, int y, char c, int scale, uint8_t ink, int paper) {
-    const uint8_t* rows = platform::font8x8[c - 32];
-    int set = 0;
-    for (int r = 0; r < 8 * scale; ++r) {
-        for (int col = 0; col < 8 * scale; ++col) {
-            const bool on = (rows[r / scale] & (0x80U >> (col / scale))) != 0;
-            set += on ? 1 : 0;
-            if (!on && paper < 0) continue;
-            EXPECT_EQ(g.scr.at(x + col, y + r), on ? ink : paper)
-                << "'" << c << "' at " << x << "," << y << ", pixel " << col << "," << r;
-        }
-    }
-    return set;
-}
 
 struct point {
     int x, y, colour;
@@ -207,7 +184,7 @@ TEST(CentreBox, WorkedExampleVga) {
     EXPECT_EQ(g.scr.at(300, 239), 8);
     EXPECT_EQ(g.scr.at(300, 241), 8);
     // Nothing but the box: 160 x 54 pixels.
-    EXPECT_EQ(count(g, 5), 640 * 480 - 160 * 54);
+    EXPECT_EQ(count(g.scr, 5), 640 * 480 - 160 * 54);
 
     // It leaves colour 15 for the border and the caption, and the background fill.
     line(0, 0, 0, 0);
@@ -264,9 +241,9 @@ TEST(DriverCaption, OneLetterPerUnitFromColumnFour) {
         int set = 0;
         for (size_t j = 0; j < std::strlen(c.name); ++j) {
             set +=
-                expectglyph(g, c.xs[j], c.y, c.name[j], c.scale, static_cast<uint8_t>(c.colour), 5);
+                expectglyph(g.scr, c.xs[j], c.y, c.name[j], c.scale, static_cast<uint8_t>(c.colour), 5);
         }
-        EXPECT_EQ(count(g, 5), (maxx + 1) * (maxy + 1) - set);  // nothing else drawn
+        EXPECT_EQ(count(g.scr, 5), (maxx + 1) * (maxy + 1) - set);  // nothing else drawn
         EXPECT_EQ(captionchar[0], c.name[std::strlen(c.name) - 1]);
         EXPECT_EQ(captionchar[1], '\0');
     }
@@ -283,7 +260,7 @@ TEST(DriverCaption, NothingForACodeNoRowHas) {
         const uint32_t before = platform::kitchanges();
         drivercaption();
         EXPECT_EQ(platform::kitchanges(), before);
-        EXPECT_EQ(count(g, 5), 640 * 480);
+        EXPECT_EQ(count(g.scr, 5), 640 * 480);
         EXPECT_STREQ(captionchar, "x");
     }
 }
@@ -295,7 +272,7 @@ TEST(DriverCaption, WhiteInTheCard) {
     activedriver d(9);
     drawcard();
     const int xs[] = {143, 169, 196};
-    for (int j = 0; j < 3; ++j) expectglyph(g, xs[j], 9, "VGA"[j], 1, 15, -1);
+    for (int j = 0; j < 3; ++j) expectglyph(g.scr, xs[j], 9, "VGA"[j], 1, 15, -1);
 }
 
 }  // namespace

@@ -13,30 +13,13 @@
 
 namespace {
 
+using testsupport::columnsof;
 using testsupport::drawthrough;
-
-// The white columns of row y between x1 and x2, both included.
-std::vector<int> whitecolumns(const testsupport::screen& scr, int y, int x1, int x2) {
-    std::vector<int> white;
-    for (int x = x1; x <= x2; ++x)
-        if (scr.at(x, y) == 15) white.push_back(x);
-    return white;
-}
+using testsupport::expectglyph;
 
 // Columns a..b, both included, appended to v.
 void span(std::vector<int>& v, int a, int b) {
     for (int x = a; x <= b; ++x) v.push_back(x);
-}
-
-// Compares the 8 x 8 cell at (x, y) with the font's glyph: `ink` where a bit is set,
-// `paper` elsewhere.
-void expectglyph(const testsupport::screen& scr, int x, int y, char c, int ink, int paper) {
-    const uint8_t* glyph = platform::font8x8[c - 32];
-    for (int r = 0; r < 8; ++r)
-        for (int b = 0; b < 8; ++b) {
-            const int want = ((glyph[r] >> (7 - b)) & 1) != 0 ? ink : paper;
-            ASSERT_EQ(scr.at(x + b, y + r), want) << "'" << c << "' at " << x + b << "," << y + r;
-        }
 }
 
 // 640 x 480, 16 colours, square pixels: cardw 585, cardh 479, textscale 1.
@@ -73,7 +56,7 @@ TEST_F(gratingsvga, LabelsStandBesideTheirGratings) {
     };
     for (const label& l : labels) {
         SCOPED_TRACE(testing::Message() << l.c << " at " << l.x);
-        expectglyph(g.scr, l.x, 302, l.c, 15, 0);
+        expectglyph(g.scr, l.x, 302, l.c, 1, 15, 0);
         // Nothing of the label above or below its cell, in the band.
         for (int x = l.x; x < l.x + 8; ++x) {
             for (int y = 293; y < 302; ++y) ASSERT_EQ(g.scr.at(x, y), 0) << x << "," << y;
@@ -106,8 +89,8 @@ TEST_F(gratingsvga, StripeColumnsOfTheLeftFineness2AndTheFineness5Grating) {
 
     for (int y = 293; y <= 319; ++y) {
         SCOPED_TRACE(y);
-        ASSERT_EQ(whitecolumns(g.scr, y, 0, 96), fine2);
-        ASSERT_EQ(whitecolumns(g.scr, y, 287, 362), fine5);
+        ASSERT_EQ(columnsof(g.scr, y, 15, 0, 96), fine2);
+        ASSERT_EQ(columnsof(g.scr, y, 15, 287, 362), fine5);
     }
 }
 
@@ -173,7 +156,7 @@ TEST_F(gratingsvga, GratingBoxes) {
         bar(0, 0, maxx, 40);
         setcolor(4);
         grating(b.x1, 10, b.x2, 20, b.fineness);
-        for (int y = 10; y <= 20; ++y) ASSERT_EQ(whitecolumns(g.scr, y, b.x1, b.x2), b.white);
+        for (int y = 10; y <= 20; ++y) ASSERT_EQ(columnsof(g.scr, y, 15, b.x1, b.x2), b.white);
         // The box ends where it was asked to: white around it.
         for (int x : {b.x1 - 1, b.x2 + 1}) EXPECT_EQ(g.scr.at(x, 15), 15);
         for (int y : {9, 21}) EXPECT_EQ(g.scr.at(b.x1, y), 15);
@@ -249,8 +232,8 @@ TEST_F(gratingsvga, BadgeTopLeft) {
     EXPECT_EQ(runs(35), 14);
     EXPECT_EQ(runs(70), 19);
     // Labels black on the disc, their cells ending one column clear of the square.
-    expectglyph(s, 45, 36, '3', 0, 15);
-    expectglyph(s, 45, 63, '4', 0, 15);
+    expectglyph(s, 45, 36, '3', 1, 0, 15);
+    expectglyph(s, 45, 63, '4', 1, 0, 15);
     for (int y = 27; y <= 79; ++y) {
         EXPECT_EQ(s.at(53, y), 15) << y;
         EXPECT_EQ(s.at(44, y), 15) << y;
@@ -278,8 +261,8 @@ TEST_F(gratingsvga, FourBadgesAreTheSameShapeAtTheirGridPoints) {
         EXPECT_EQ(g.scr.at(cx, cy), 15);
         EXPECT_EQ(g.scr.at(cx, cy - 5), 15);
         EXPECT_EQ(g.scr.at(l + 2, cy), 15);
-        expectglyph(g.scr, l - 9, unity(static_cast<int16_t>(2 * c.y - 1), 2) - 4, '3', 0, 15);
-        expectglyph(g.scr, l - 9, unity(static_cast<int16_t>(2 * c.y + 1), 2) - 4, '4', 0, 15);
+        expectglyph(g.scr, l - 9, unity(static_cast<int16_t>(2 * c.y - 1), 2) - 4, '3', 1, 0, 15);
+        expectglyph(g.scr, l - 9, unity(static_cast<int16_t>(2 * c.y + 1), 2) - 4, '4', 1, 0, 15);
     }
     // The last badge leaves black drawing and a solid white fill.
     line(0, 5, 3, 5);

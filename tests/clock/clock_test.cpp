@@ -16,37 +16,10 @@
 
 namespace {
 
+using testsupport::count;
+using testsupport::expecttext;
 using testsupport::graphicsmode;
-
-void paint(int16_t colour) {
-    setfillstyle(1, colour);
-    bar(0, 0, maxx, maxy);
-}
-
-int count(const graphicsmode& g, uint8_t colour) {
-    int n = 0;
-    for (int y = 0; y <= maxy; ++y)
-        for (int x = 0; x <= maxx; ++x) n += g.scr.at(x, y) == colour ? 1 : 0;
-    return n;
-}
-
-// Whether `text` stands at (x, y) in the built-in font magnified `scale` times: set
-// pixels in `ink`, the rest of each cell in `paper`.
-void expecttext(const graphicsmode& g, int x, int y, const char* text, int scale, uint8_t ink,
-                uint8_t paper) {
-    for (size_t i = 0; text[i] != '\0'; ++i) {
-        const uint8_t* rows = platform::font8x8[text[i] - 32];
-        const int left = x + static_cast<int>(i) * 8 * scale;
-        for (int r = 0; r < 8 * scale; ++r) {
-            for (int col = 0; col < 8 * scale; ++col) {
-                const bool on = (rows[r / scale] & (0x80U >> (col / scale))) != 0;
-                EXPECT_EQ(g.scr.at(left + col, y + r), on ? ink : paper)
-                    << "\"" << text << "\" at " << x << "," << y << ", pixel " << col << "," << r
-                    << " of letter " << i;
-            }
-        }
-    }
-}
+using testsupport::paint;
 
 // Whether every pixel of the rectangle that is not part of the text cells is `colour`.
 void expectblank(const graphicsmode& g, int left, int top, int right, int bottom, int textleft,
@@ -89,11 +62,11 @@ TEST(ClockField, TwoDigitsCentredOverABlankBar) {
         clockfield(c.x, c.top, c.bottom, c.value);
         EXPECT_STREQ(clockdigits, c.digits);
         const int w = 8 * c.scale;
-        expecttext(g, c.x - w, c.texty, c.digits, c.scale, 15, 8);
+        expecttext(g.scr, c.x - w, c.texty, c.digits, c.scale, 15, 8);
         expectblank(g, c.x - w, c.top, c.x + w, c.bottom, c.x - w, c.texty, c.x + w - 1,
                     c.texty + w - 1, 8);
         // Nothing outside the bar.
-        EXPECT_EQ(count(g, 5), (maxx + 1) * (maxy + 1) - (2 * w + 1) * (c.bottom - c.top + 1));
+        EXPECT_EQ(count(g.scr, 5), (maxx + 1) * (maxy + 1) - (2 * w + 1) * (c.bottom - c.top + 1));
     }
 }
 
@@ -204,7 +177,8 @@ TEST(ClockStep, RedrawsOnlyWhatChanged) {
         setcolor(3);
         scriptedclock clock(g, c.times);
         usetime use(clock);
-        g.scr.peekscript.assign(static_cast<size_t>(c.passes), 0);  // then a key waits
+        g.scr.quietlooks = static_cast<unsigned>(c.passes);  // then a key waits
+        g.scr.looks = 0;
         const uint32_t before = platform::kitchanges();
 
         clockstep();
@@ -220,12 +194,12 @@ TEST(ClockStep, RedrawsOnlyWhatChanged) {
             ++drawn;
             // The marks of the last reading are read; give the corners back their bar.
             putpixel(static_cast<int16_t>(fieldx[f] - 8), fieldtop, 8);
-            expecttext(g, fieldx[f] - 8, 89, c.shown[f], 1, 15, 8);
+            expecttext(g.scr, fieldx[f] - 8, 89, c.shown[f], 1, 15, 8);
             expectblank(g, fieldx[f] - 8, fieldtop, fieldx[f] + 8, 105, fieldx[f] - 8, 89,
                         fieldx[f] + 7, 96, 8);
         }
         // Nothing but the fields' bars, 17 x 25 pixels each.
-        EXPECT_EQ(count(g, sentinel), 640 * 480 - drawn * 17 * 25);
+        EXPECT_EQ(count(g.scr, sentinel), 640 * 480 - drawn * 17 * 25);
         if (c.passes == 0) {
             EXPECT_EQ(platform::kitchanges(), before);  // not even a bar
         }

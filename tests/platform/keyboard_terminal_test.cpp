@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace key = platform::keycode;
+namespace key = keycode;
 using platform::keydecoder;
 using platform::keystroke;
 

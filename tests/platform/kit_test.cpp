@@ -19,7 +19,7 @@ using testsupport::graphicsmode;
 
 TEST(Initgraph, DetectsVgaInItsBestModeWhenALayerIsThere) {
     registerdrivers();
-    testsupport::screen scr;
+    testsupport::memdisplay scr;
     platform::usedisplay(&scr);
     int16_t driver = 0, mode = 5;
     initgraph(&driver, &mode, "");
@@ -30,7 +30,7 @@ TEST(Initgraph, DetectsVgaInItsBestModeWhenALayerIsThere) {
     EXPECT_EQ(getmaxy(), 479);
     EXPECT_EQ(getmaxcolor(), 15);
     restorecrtmode();
-    EXPECT_TRUE(scr.closed);
+    EXPECT_EQ(scr.closes, 1);
     platform::usedisplay(nullptr);
 }
 
@@ -41,7 +41,7 @@ TEST(KitDeathTest, AnUnregisteredDriverIsADriverFileNotFound) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, nothing registered
     EXPECT_EXIT(
         {
-            testsupport::screen scr;
+            testsupport::memdisplay scr;
             platform::usedisplay(&scr);
             registerdriver(cgadriver);
             int16_t d = 9;
@@ -64,7 +64,7 @@ TEST(KitDeathTest, AnUnregisteredDriverIsADriverFileNotFound) {
 
 TEST(Initgraph, Failures) {
     registerdrivers();
-    testsupport::screen scr;
+    testsupport::memdisplay scr;
     struct {
         bool layer, present;
         int16_t driver, mode, error;
@@ -245,7 +245,7 @@ TEST(Fillellipse, FillsThenDrawsTheWholeOutline) {
 }
 
 TEST(Drawing, NothingBeforeInitgraphOrAfterRestore) {
-    testsupport::screen scr;
+    testsupport::memdisplay scr;
     platform::usedisplay(&scr);
     const uint32_t before = platform::kitchanges();
     bar(0, 0, 10, 10);  // text mode: ignored, and no crash

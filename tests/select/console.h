@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/keys.h"
 #include "platform/services.h"
 
 namespace selecttest {
@@ -57,7 +58,7 @@ class scriptedkeys final : public platform::keyboard {
 public:
     uint16_t wait() override {
         ++waits;
-        if (script.empty()) return 27;
+        if (script.empty()) return keychar::esc;
         const uint16_t k = script.front();
         script.pop_front();
         return k;

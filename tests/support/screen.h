@@ -1,57 +1,15 @@
-// A display layer for tests: it shows nothing, keeps the framebuffer for inspection and
-// answers the keyboard from a script.
+// Graphics for the tests of the card and the kit: a mode started on a memory display,
+// the card's elements in their order, and what the tests read back from the pixels.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <vector>
 
-#include "platform/display.h"
-#include "platform/drivers.h"
 #include "platform/graphics.h"
+#include "support/memdisplay.h"
 
 namespace testsupport {
-
-class screen final : public platform::display {
-public:
-    bool available() override { return present; }
-    int16_t open(const platform::modeinfo& m, const platform::framebuffer& f) override {
-        mode = &m;
-        fb = f;
-        return 0;
-    }
-    // Each look at the keyboard takes the next answer of the script; an empty script
-    // says a key is waiting.
-    uint16_t peekkey() override {
-        ++peeks;
-        if (peekscript.empty()) return 0x1C0D;
-        const uint16_t k = peekscript.front();
-        peekscript.pop_front();
-        return k;
-    }
-    uint16_t takekey() override {
-        ++takes;
-        return 0x1C0D;
-    }
-    bool close(std::string&) override {
-        closed = true;
-        return true;
-    }
-
-    uint8_t at(int x, int y) const {
-        platform::kitflush();
-        return fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.width) +
-                         static_cast<size_t>(x)];
-    }
-
-    bool present = true;
-    const platform::modeinfo* mode = nullptr;
-    platform::framebuffer fb;
-    std::deque<uint16_t> peekscript;
-    int peeks = 0;
-    int takes = 0;
-    bool closed = false;
-};
 
 // Registers the six drivers, starts `code`/`mode` on a test screen and runs the metrics
 // step. The screen stays in graphics until the object goes.
@@ -62,7 +20,7 @@ public:
     graphicsmode(const graphicsmode&) = delete;
     graphicsmode& operator=(const graphicsmode&) = delete;
 
-    screen scr;
+    memdisplay scr;
 };
 
 // Sets graphdriver (which the caption and the ramp read; the test screen leaves it alone)
@@ -80,6 +38,23 @@ private:
 
 // Fills the whole screen with `colour`, so that what an element leaves alone shows.
 void paint(int16_t colour);
+
+// How many pixels of the screen hold `colour`.
+int count(const memdisplay& scr, uint8_t colour);
+
+// The columns of row y, from x1 to x2 (both included; to the row's end when x2 is
+// negative), that hold `colour`; and the rows of column x that hold it.
+std::vector<int> columnsof(const memdisplay& scr, int y, uint8_t colour, int x1 = 0, int x2 = -1);
+std::vector<int> rowsof(const memdisplay& scr, int x, uint8_t colour);
+
+// Checks that the font's cell for `c`, magnified `scale` times, stands with its top-left
+// corner at (x, y): its set pixels in `ink`, the others in `paper` (not looked at when
+// negative). The first wrong pixel of the cell fails the test. Returns how many pixels
+// the cell sets.
+int expectglyph(const memdisplay& scr, int x, int y, char c, int scale, uint8_t ink, int paper);
+// The same for each letter of `text`, the cells side by side from (x, y).
+void expecttext(const memdisplay& scr, int x, int y, const char* text, int scale, uint8_t ink,
+                int paper);
 
 // Draws the card's elements in their order, from the background through `last`.
 using element = void (*)();
