@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         }
     }
     // The base card at 1024 x 768, against the same memset.
-    benchmark::RegisterBenchmark("base/IBM8514HI", cardbench, int16_t{6}, int16_t{1}, basecard);
+    benchmark::RegisterBenchmark("base/IBM8514HI", cardbench, int16_t{drivercode::ibm8514},
+                                 int16_t{modecode::ibm8514hi}, basecard);
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             const std::string name = std::string("memset/") + m.name;

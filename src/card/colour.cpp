@@ -54,8 +54,8 @@ void colourbars() {
 void paletteramp() {
     // The drivers whose modes take every number up to 255 step through all of them; the
     // others stay within their own colours.
-    const int16_t mask =
-        (graphdriver == 9 || graphdriver == 6) ? int16_t{255} : static_cast<int16_t>(ncolors - 1);
+    const bool everynumber = graphdriver == drivercode::vga || graphdriver == drivercode::ibm8514;
+    const int16_t mask = everynumber ? int16_t{255} : static_cast<int16_t>(ncolors - 1);
     const int16_t top = unity(10, 1);
     const int16_t bottom = unityb(11, 1);
 

@@ -66,60 +66,66 @@ using R = reduction;
 constexpr int16_t square = 10000;
 
 constexpr modeinfo cgamodes[] = {
-    {"CGAC0", 0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
-    {"CGAC1", 1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
-    {"CGAC2", 2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
-    {"CGAC3", 3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
-    {"CGAHI", 4, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
+    {"CGAC0", modecode::cgac0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
+    {"CGAC1", modecode::cgac1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
+    {"CGAC2", modecode::cgac2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
+    {"CGAC3", modecode::cgac3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
+    {"CGAHI", modecode::cgahi, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
 };
 constexpr modeinfo mcgamodes[] = {
-    {"MCGAC0", 0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
-    {"MCGAC1", 1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
-    {"MCGAC2", 2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
-    {"MCGAC3", 3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
-    {"MCGAMED", 4, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
-    {"MCGAHI", 5, 640, 480, 2, 10000, square, R::twocolour, blackwhite},
+    {"MCGAC0", modecode::mcgac0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
+    {"MCGAC1", modecode::mcgac1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
+    {"MCGAC2", modecode::mcgac2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
+    {"MCGAC3", modecode::mcgac3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
+    {"MCGAMED", modecode::mcgamed, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
+    {"MCGAHI", modecode::mcgahi, 640, 480, 2, 10000, square, R::twocolour, blackwhite},
 };
 constexpr modeinfo egamodes[] = {
-    {"EGALO", 0, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
-    {"EGAHI", 1, 640, 350, 16, 7750, square, R::lowfourbits, ega16},
+    {"EGALO", modecode::egalo, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
+    {"EGAHI", modecode::egahi, 640, 350, 16, 7750, square, R::lowfourbits, ega16},
 };
 constexpr modeinfo ega64modes[] = {
-    {"EGA64LO", 0, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
-    {"EGA64HI", 1, 640, 350, 4, 7750, square, R::lowtwobits, ega64hi},
+    {"EGA64LO", modecode::ega64lo, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
+    {"EGA64HI", modecode::ega64hi, 640, 350, 4, 7750, square, R::lowtwobits, ega64hi},
 };
 constexpr modeinfo egamonomodes[] = {
-    {"EGAMONOHI", 0, 640, 350, 4, 7750, square, R::lowtwobits, egamono},
+    {"EGAMONOHI", modecode::egamonohi, 640, 350, 4, 7750, square, R::lowtwobits, egamono},
 };
 constexpr modeinfo ibm8514modes[] = {
-    {"IBM8514LO", 0, 640, 480, 256, 10000, square, R::lowbyte, vga256.data()},
-    {"IBM8514HI", 1, 1024, 768, 256, 10000, square, R::lowbyte, vga256.data()},
+    {"IBM8514LO", modecode::ibm8514lo, 640, 480, 256, 10000, square, R::lowbyte, vga256.data()},
+    {"IBM8514HI", modecode::ibm8514hi, 1024, 768, 256, 10000, square, R::lowbyte, vga256.data()},
 };
 constexpr modeinfo hgcmodes[] = {
-    {"HGCHI", 0, 720, 348, 2, 7500, square, R::twocolour, blackwhite},
+    {"HGCHI", modecode::hgchi, 720, 348, 2, 7500, square, R::twocolour, blackwhite},
 };
 constexpr modeinfo att400modes[] = {
-    {"ATT400C0", 0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
-    {"ATT400C1", 1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
-    {"ATT400C2", 2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
-    {"ATT400C3", 3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
-    {"ATT400MED", 4, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
-    {"ATT400HI", 5, 640, 400, 2, 8750, square, R::twocolour, blackwhite},
+    {"ATT400C0", modecode::att400c0, 320, 200, 4, 8333, square, R::fourcolour, fourc0},
+    {"ATT400C1", modecode::att400c1, 320, 200, 4, 8333, square, R::fourcolour, fourc1},
+    {"ATT400C2", modecode::att400c2, 320, 200, 4, 8333, square, R::fourcolour, fourc2},
+    {"ATT400C3", modecode::att400c3, 320, 200, 4, 8333, square, R::fourcolour, fourc3},
+    {"ATT400MED", modecode::att400med, 640, 200, 2, 4167, square, R::twocolour, blackwhite},
+    {"ATT400HI", modecode::att400hi, 640, 400, 2, 8750, square, R::twocolour, blackwhite},
 };
 constexpr modeinfo vgamodes[] = {
-    {"VGALO", 0, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
-    {"VGAMED", 1, 640, 350, 16, 7750, square, R::lowfourbits, ega16},
-    {"VGAHI", 2, 640, 480, 16, 10000, square, R::lowfourbits, ega16},
+    {"VGALO", modecode::vgalo, 640, 200, 16, 4500, square, R::lowfourbits, ega16},
+    {"VGAMED", modecode::vgamed, 640, 350, 16, 7750, square, R::lowfourbits, ega16},
+    {"VGAHI", modecode::vgahi, 640, 480, 16, 10000, square, R::lowfourbits, ega16},
 };
 constexpr modeinfo pc3270modes[] = {
-    {"PC3270HI", 0, 720, 350, 2, 6481, square, R::twocolour, blackwhite},
+    {"PC3270HI", modecode::pc3270hi, 720, 350, 2, 6481, square, R::twocolour, blackwhite},
 };
 
 constexpr adapter adaptertable[] = {
-    {"CGA", 1, cgamodes},         {"MCGA", 2, mcgamodes},   {"EGA", 3, egamodes},
-    {"EGA64", 4, ega64modes},     {"EGAMONO", 5, egamonomodes},
-    {"IBM8514", 6, ibm8514modes}, {"HGC", 7, hgcmodes},     {"ATT400", 8, att400modes},
-    {"VGA", 9, vgamodes},         {"PC3270", 10, pc3270modes},
+    {"CGA", drivercode::cga, cgamodes},
+    {"MCGA", drivercode::mcga, mcgamodes},
+    {"EGA", drivercode::ega, egamodes},
+    {"EGA64", drivercode::ega64, ega64modes},
+    {"EGAMONO", drivercode::egamono, egamonomodes},
+    {"IBM8514", drivercode::ibm8514, ibm8514modes},
+    {"HGC", drivercode::hgc, hgcmodes},
+    {"ATT400", drivercode::att400, att400modes},
+    {"VGA", drivercode::vga, vgamodes},
+    {"PC3270", drivercode::pc3270, pc3270modes},
 };
 
 }  // namespace
@@ -137,16 +143,16 @@ std::span<const adapter> adapters() { return adaptertable; }
 
 const char* drivername(int16_t code) {
     switch (code) {
-        case 1:
-        case 2: return "CGA";
-        case 3:
-        case 4:
-        case 5:
-        case 9: return "EGAVGA";
-        case 6: return "IBM8514";
-        case 7: return "HERC";
-        case 8: return "ATT";
-        case 10: return "PC3270";
+        case drivercode::cga:
+        case drivercode::mcga: return "CGA";
+        case drivercode::ega:
+        case drivercode::ega64:
+        case drivercode::egamono:
+        case drivercode::vga: return "EGAVGA";
+        case drivercode::ibm8514: return "IBM8514";
+        case drivercode::hgc: return "HERC";
+        case drivercode::att400: return "ATT";
+        case drivercode::pc3270: return "PC3270";
         default: return nullptr;
     }
 }

@@ -19,6 +19,40 @@ extern const kitdriver hercdriver;
 extern const kitdriver ibm8514driver;
 extern const kitdriver pc3270driver;
 
+// Driver codes of the kit, as graphdriver holds them: 0 asks initgraph to detect the
+// adapter, 1 to 10 name a driver.
+namespace drivercode {
+enum : int16_t {
+    detect = 0,
+    cga = 1,
+    mcga = 2,
+    ega = 3,
+    ega64 = 4,
+    egamono = 5,
+    ibm8514 = 6,
+    hgc = 7,
+    att400 = 8,
+    vga = 9,
+    pc3270 = 10,
+};
+}  // namespace drivercode
+
+// Mode numbers of the kit, as graphmode holds them; each counts within its driver.
+namespace modecode {
+enum : int16_t {
+    cgac0 = 0, cgac1 = 1, cgac2 = 2, cgac3 = 3, cgahi = 4,
+    mcgac0 = 0, mcgac1 = 1, mcgac2 = 2, mcgac3 = 3, mcgamed = 4, mcgahi = 5,
+    egalo = 0, egahi = 1,
+    ega64lo = 0, ega64hi = 1,
+    egamonohi = 0,
+    ibm8514lo = 0, ibm8514hi = 1,
+    hgchi = 0,
+    att400c0 = 0, att400c1 = 1, att400c2 = 2, att400c3 = 3, att400med = 4, att400hi = 5,
+    vgalo = 0, vgamed = 1, vgahi = 2,
+    pc3270hi = 0,
+};
+}  // namespace modecode
+
 // Error codes of the kit, as graphresult reports them.
 enum : int16_t {
     errnone = 0,

@@ -150,14 +150,14 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driverpat
     if (kit.mode != nullptr) restorecrtmode();
     int16_t code = *graphdriver;
     int16_t mode = *graphmode;
-    if (code == 0) {
+    if (code == drivercode::detect) {
         // Detection: a layer that can show graphics is a VGA in its best mode.
         if (kit.layer == nullptr || !kit.layer->available()) {
             kit.lasterror = errnotdetected;
             return;
         }
-        code = 9;
-        mode = 2;
+        code = drivercode::vga;
+        mode = modecode::vgahi;
     }
     const char* file = drivername(code);
     if (file == nullptr) {
@@ -218,24 +218,26 @@ int16_t graphresult() {
 const char* grapherrormsg(int16_t errorcode) {
     static std::string text;
     switch (errorcode) {
-        case 0: return "No error";
-        case -1: return "Graphics not installed";
-        case -2: return "Graphics hardware not detected";
-        case -3: text = "Device driver file not found (" + kit.failedfile + ")"; break;
-        case -4: text = "Invalid device driver file (" + kit.failedfile + ")"; break;
-        case -5: return "Not enough memory to load driver";
-        case -6: return "Out of memory in scan fill";
-        case -7: return "Out of memory in flood fill";
-        case -8: text = "Font file not found (" + kit.failedfile + ")"; break;
-        case -9: return "Not enough memory to load font";
-        case -10: return "Invalid graphics mode for selected driver";
-        case -11: return "Graphics error";
-        case -12: return "Graphics I/O error";
-        case -13: text = "Invalid font file (" + kit.failedfile + ")"; break;
-        case -14: return "Invalid font number";
-        case -16: return "Invalid Printer Initialize";
-        case -17: return "Printer Module Not Linked";
-        case -18: return "Invalid File Version Number";
+        case errnone: return "No error";
+        case errnotinstalled: return "Graphics not installed";
+        case errnotdetected: return "Graphics hardware not detected";
+        case errdrivernotfound:
+            text = "Device driver file not found (" + kit.failedfile + ")";
+            break;
+        case errbaddriver: text = "Invalid device driver file (" + kit.failedfile + ")"; break;
+        case errnodrivermem: return "Not enough memory to load driver";
+        case errnoscanmem: return "Out of memory in scan fill";
+        case errnofloodmem: return "Out of memory in flood fill";
+        case errfontnotfound: text = "Font file not found (" + kit.failedfile + ")"; break;
+        case errnofontmem: return "Not enough memory to load font";
+        case errinvalidmode: return "Invalid graphics mode for selected driver";
+        case errgeneral: return "Graphics error";
+        case errio: return "Graphics I/O error";
+        case errbadfont: text = "Invalid font file (" + kit.failedfile + ")"; break;
+        case errbadfontnumber: return "Invalid font number";
+        case errbadprinterinit: return "Invalid Printer Initialize";
+        case errprinternotlinked: return "Printer Module Not Linked";
+        case errbadversion: return "Invalid File Version Number";
         default:
             text = "Graphics error (" + std::to_string(static_cast<uint16_t>(errorcode)) + ")";
             break;

@@ -23,7 +23,7 @@ void registerdrivers() {
 int16_t testcardmain(int argc, char** argv) {
     registerdrivers();
 
-    graphdriver = 0;
+    graphdriver = drivercode::detect;
     graphmode = 0;
     int16_t ended = 0;
     if (selection(argc, argv, &ended) == 0) return ended;

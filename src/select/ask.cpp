@@ -1,6 +1,7 @@
 #include "select/ask.h"
 
 #include "platform/bios.h"
+#include "platform/graphics.h"
 #include "platform/keys.h"
 #include "run/console.h"
 #include "run/run.h"
@@ -46,7 +47,7 @@ int16_t choosedriver() {
             return 1;
         }
         if (c == keychar::enter) {
-            graphdriver = 0;
+            graphdriver = drivercode::detect;
             graphmode = 0;
             biosputs("DETECT\r\n");
             return 1;

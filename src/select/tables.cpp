@@ -1,15 +1,32 @@
 #include "select/tables.h"
 
+#include "platform/graphics.h"
+
+using namespace drivercode;
+using namespace modecode;
+
 const driverrow drivertable[10] = {
-    {"CGA", 1, 1},     {"MCGA", 2, 1}, {"EGA", 3, 1},    {"EGA64", 4, 1}, {"EGAMONO", 5, 0},
-    {"IBM8514", 6, 1}, {"HGC", 7, 0},  {"ATT400", 8, 1}, {"VGA", 9, 2},   {"PC3270", 10, 0},
+    {"CGA", cga, cgac1},
+    {"MCGA", mcga, mcgac1},
+    {"EGA", ega, egahi},
+    {"EGA64", ega64, ega64hi},
+    {"EGAMONO", egamono, egamonohi},
+    {"IBM8514", ibm8514, ibm8514hi},
+    {"HGC", hgc, hgchi},
+    {"ATT400", att400, att400c1},
+    {"VGA", vga, vgahi},
+    {"PC3270", pc3270, pc3270hi},
 };
 
 const moderow modetable[29] = {
-    {"CGAC0", 0},     {"CGAC1", 1},     {"CGAC2", 2},    {"CGAC3", 3},     {"CGAHI", 4},
-    {"MCGAC0", 0},    {"MCGAC1", 1},    {"MCGAC2", 2},   {"MCGAC3", 3},    {"MCGAMED", 4},
-    {"MCGAHI", 5},    {"EGALO", 0},     {"EGAHI", 1},    {"EGA64LO", 0},   {"EGA64HI", 1},
-    {"EGAMONOHI", 0}, {"HGCHI", 0},     {"ATT400C0", 0}, {"ATT400C1", 1},  {"ATT400C2", 2},
-    {"ATT400C3", 3},  {"ATT400MED", 4}, {"ATT400HI", 5}, {"VGALO", 0},     {"VGAMED", 1},
-    {"VGAHI", 2},     {"PC3270HI", 0},  {"IBM8514LO", 0}, {"IBM8514HI", 1},
+    {"CGAC0", cgac0},         {"CGAC1", cgac1},       {"CGAC2", cgac2},
+    {"CGAC3", cgac3},         {"CGAHI", cgahi},       {"MCGAC0", mcgac0},
+    {"MCGAC1", mcgac1},       {"MCGAC2", mcgac2},     {"MCGAC3", mcgac3},
+    {"MCGAMED", mcgamed},     {"MCGAHI", mcgahi},     {"EGALO", egalo},
+    {"EGAHI", egahi},         {"EGA64LO", ega64lo},   {"EGA64HI", ega64hi},
+    {"EGAMONOHI", egamonohi}, {"HGCHI", hgchi},       {"ATT400C0", att400c0},
+    {"ATT400C1", att400c1},   {"ATT400C2", att400c2}, {"ATT400C3", att400c3},
+    {"ATT400MED", att400med}, {"ATT400HI", att400hi}, {"VGALO", vgalo},
+    {"VGAMED", vgamed},       {"VGAHI", vgahi},       {"PC3270HI", pc3270hi},
+    {"IBM8514LO", ibm8514lo}, {"IBM8514HI", ibm8514hi},
 };
