@@ -3,9 +3,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/display.h"
+#include "platform/fdio.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -45,10 +44,8 @@ void biosteletype(uint8_t byte) {
         consolesink(byte);
         return;
     }
-    for (;;) {
-        const ssize_t n = ::write(STDERR_FILENO, &byte, 1);
-        if (n >= 0 || errno != EINTR) return;
-    }
+    // The console reports no failure: a byte that cannot be written is lost.
+    writeall(STDERR_FILENO, &byte, 1);
 }
 
 void gettime(timeofday* now) { currenttimesource().now(*now); }

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "platform/display.h"
 #include "platform/display_offscreen.h"
+#include "platform/fdio.h"
 #ifdef TESTCARD_HAVE_SDL
 #include "platform/display_sdl.h"
 #endif
@@ -21,20 +21,6 @@ namespace {
 
 std::unique_ptr<display> layer;
 options opts;
-
-void writeall(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
 
 }  // namespace
 
