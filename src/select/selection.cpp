@@ -1,5 +1,7 @@
 #include "select/selection.h"
 
+#include <cstddef>
+
 #include "run/console.h"
 #include "run/run.h"
 #include "select/ask.h"
@@ -18,6 +20,20 @@ int16_t namecmp(const char* argument, const char* name) {
     }
 }
 
+namespace {
+
+// The first row of a name table (rows 0, 1, ... in order) whose name the argument
+// matches, or -1 when none does.
+template <typename tablerow, size_t rows>
+int16_t findrow(const char* argument, const tablerow (&table)[rows]) {
+    const auto count = static_cast<int16_t>(rows);  // 10 or 29
+    for (int16_t row = 0; row < count; row = static_cast<int16_t>(row + 1))
+        if (namecmp(argument, table[row].name) == 0) return row;
+    return -1;
+}
+
+}  // namespace
+
 int16_t selection(int argc, char** argv, int16_t* result) {
     if (argc >= 2) {
         if (namecmp(argv[1], "ASK") == 0) {
@@ -26,10 +42,8 @@ int16_t selection(int argc, char** argv, int16_t* result) {
                 return 0;
             }
         } else {
-            int16_t row = 0;
-            while (row < 10 && namecmp(argv[1], drivertable[row].name) != 0)
-                row = static_cast<int16_t>(row + 1);
-            if (row == 10) {
+            const int16_t row = findrow(argv[1], drivertable);
+            if (row < 0) {
                 biosputs("Bad driver name\r\n");
                 *result = -1;
                 return 0;
@@ -39,10 +53,8 @@ int16_t selection(int argc, char** argv, int16_t* result) {
         }
     }
     if (argc >= 3) {
-        int16_t row = 0;
-        while (row < 29 && namecmp(argv[2], modetable[row].name) != 0)
-            row = static_cast<int16_t>(row + 1);
-        if (row == 29) {
+        const int16_t row = findrow(argv[2], modetable);
+        if (row < 0) {
             biosputs("Bad mode name\r\n");
             *result = -1;
             return 0;
