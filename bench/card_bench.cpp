@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/services.h"
 #include "run/run.h"
+#include "run/shared.h"
 #include "support/memdisplay.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "card/card.h"
 #include "geometry/metrics.h"
 #include "platform/graphics.h"
-#include "run/run.h"
+#include "run/shared.h"
 #include "select/tables.h"
 
 char captionchar[2] = {' ', '\0'};

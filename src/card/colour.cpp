@@ -2,7 +2,7 @@
 #include "card/card.h"
 #include "geometry/metrics.h"
 #include "platform/graphics.h"
-#include "run/run.h"
+#include "run/shared.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // program reads its own words; a lone "--" ends them and is taken out too.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/bios.h"
@@ -25,8 +26,13 @@ struct options {
 // unknown option or a bad value.
 bool takeoptions(int& argc, char** argv, options& opts, std::string& message);
 
+// The mode that the program selects for a driver code named without a mode, or -1 for a
+// code it does not know. The program hands it over, so that the help text marks the
+// defaults of the program's own table.
+using defaultmodelookup = int16_t (*)(int16_t driver);
+
 // The texts of --help and --version.
-std::string usagetext();
+std::string usagetext(defaultmodelookup defaultmode);
 std::string versiontext();
 
 }  // namespace platform

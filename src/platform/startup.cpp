@@ -24,19 +24,19 @@ options opts;
 
 }  // namespace
 
-int start(int& argc, char** argv) {
+earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
     std::string message;
     if (!takeoptions(argc, argv, opts, message)) {
         writeall(STDERR_FILENO, message);
-        return 2;
+        return exitwith(2);
     }
     if (opts.help) {
-        writeall(STDOUT_FILENO, usagetext());
-        return 0;
+        writeall(STDOUT_FILENO, usagetext(defaultmode));
+        return exitwith(0);
     }
     if (opts.version) {
         writeall(STDOUT_FILENO, versiontext());
-        return 0;
+        return exitwith(0);
     }
     installsignals();
     if (::isatty(STDIN_FILENO) == 1) usekeyboard(&terminalkeyboard());
@@ -50,12 +50,12 @@ int start(int& argc, char** argv) {
         if (const int status = makescreen(opts.window, opts.monitor, layer, message);
             status >= 0) {
             writeall(STDERR_FILENO, message);
-            return status;
+            return exitwith(status);
         }
 #endif
     }
     usedisplay(layer.get());
-    return -1;
+    return {};
 }
 
 int finish(int16_t value) {

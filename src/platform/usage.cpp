@@ -1,23 +1,11 @@
 #include <cstdio>
-#include <cstring>
 
 #include "platform/drivers.h"
 #include "platform/options.h"
-#include "select/tables.h"
 
 namespace platform {
-namespace {
 
-// The mode that a driver word alone selects, from the selection's own table.
-int16_t defaultmode(const char* driver) {
-    for (const driverrow& row : drivertable)
-        if (std::strcmp(row.name, driver) == 0) return row.defaultmode;
-    return -1;
-}
-
-}  // namespace
-
-std::string usagetext() {
+std::string usagetext(defaultmodelookup defaultmode) {
     std::string text =
         "Usage: testcard [DRIVER [MODE]] [OPTION]...\n"
         "       testcard ASK [MODE] [OPTION]...\n"
@@ -37,7 +25,7 @@ std::string usagetext() {
         std::snprintf(line, sizeof line, "  %-8s", a.name);
         text += line;
         bool first = true;
-        const int16_t fallback = defaultmode(a.name);
+        const int16_t fallback = defaultmode(a.code);
         for (const modeinfo& m : a.modes) {
             std::snprintf(line, sizeof line, "%s%-10s %4d x %-4d %3d colours%s\n",
                           first ? " " : "           ", m.name, m.width, m.height, m.colours,

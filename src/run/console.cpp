@@ -1,4 +1,4 @@
-#include "run/console.h"
+#include "run/shared.h"
 
 #include "platform/bios.h"
 

@@ -1,8 +1,10 @@
 #include "platform/startup.h"
 #include "run/run.h"
+#include "select/selection.h"
 
 int main(int argc, char** argv) {
-    const int early = platform::start(argc, argv);
-    if (early >= 0) return early;
+    // --help lists the drivers' default modes from the selection's own table.
+    const platform::earlyexit early = platform::start(argc, argv, defaultmodeof);
+    if (early.now) return early.status;
     return platform::finish(testcardmain(argc, argv));
 }

@@ -4,7 +4,7 @@
 #include "clock/clock.h"
 #include "geometry/metrics.h"
 #include "platform/graphics.h"
-#include "run/console.h"
+#include "run/shared.h"
 #include "select/selection.h"
 
 int16_t graphdriver;

@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-extern int16_t graphdriver;  // 0 = detect, 1 to 10 = a driver; after initgraph the one in use
-extern int16_t graphmode;    // mode within the driver
-extern int16_t errorcode;    // graphresult right after initgraph
-
 // Makes the six built-in drivers known to the graphics kit, in the order ATT, CGA,
 // EGAVGA, HERC, IBM8514, PC3270: the first step of the run.
 void registerdrivers();

@@ -3,8 +3,7 @@
 #include "platform/bios.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
-#include "run/console.h"
-#include "run/run.h"
+#include "run/shared.h"
 #include "select/tables.h"
 
 namespace {

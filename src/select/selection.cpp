@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-#include "run/console.h"
-#include "run/run.h"
+#include "run/shared.h"
 #include "select/ask.h"
 #include "select/tables.h"
 
@@ -33,6 +32,12 @@ int16_t findrow(const char* argument, const tablerow (&table)[rows]) {
 }
 
 }  // namespace
+
+int16_t defaultmodeof(int16_t driver) {
+    for (const driverrow& row : drivertable)
+        if (row.driver == driver) return row.defaultmode;
+    return -1;
+}
 
 int16_t selection(int argc, char** argv, int16_t* result) {
     if (argc >= 2) {

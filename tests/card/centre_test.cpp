@@ -13,7 +13,6 @@
 #include "platform/display.h"
 #include "platform/graphics.h"
 #include "platform/raster.h"
-#include "run/run.h"
 #include "support/screen.h"
 
 namespace {

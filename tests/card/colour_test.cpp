@@ -8,7 +8,6 @@
 #include "card/card.h"
 #include "geometry/metrics.h"
 #include "platform/graphics.h"
-#include "run/run.h"
 #include "support/screen.h"
 
 namespace {

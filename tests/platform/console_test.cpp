@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/services.h"
-#include "run/console.h"
+#include "run/shared.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/drivers.h"
 #include "platform/options.h"
+#include "select/selection.h"
 #include "select/tables.h"
 #include "support/process.h"
 
@@ -54,7 +55,7 @@ std::vector<std::string> expected(const platform::adapter& a, const platform::mo
 }
 
 TEST(Usage, ListsEveryModeWithItsSizeColoursAndDefault) {
-    const std::string text = platform::usagetext();
+    const std::string text = platform::usagetext(defaultmodeof);
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             SCOPED_TRACE(m.name);

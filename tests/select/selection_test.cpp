@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
+#include "run/shared.h"
 #include "select/console.h"
 
 namespace {

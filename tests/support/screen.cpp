@@ -7,6 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/raster.h"
 #include "run/run.h"
+#include "run/shared.h"
 
 namespace testsupport {
 
