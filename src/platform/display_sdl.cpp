@@ -31,7 +31,9 @@
 #include "platform/consoleguard.h"
 #include "platform/display_sdlkeys.h"
 #include "platform/displaywatch.h"
+#include "platform/fdio.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
 #include "platform/placement.h"
 #include "platform/presentrule.h"
 #include "platform/signals.h"
@@ -41,25 +43,13 @@
 namespace platform {
 namespace {
 
-constexpr uint16_t closekey = 0x011B;  // closing the window reads as ESC
-constexpr size_t buffersize = 15;      // the keystrokes a PC keyboard buffer holds
-
-void writeconsole(const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
+constexpr uint16_t closekey = keycode::esc;  // closing the window reads as ESC
+constexpr size_t buffersize = 15;            // the keystrokes a PC keyboard buffer holds
 
 // Ends the run after the display went away: one line on the console, then the screen
 // and the terminal are given back as for a hangup, which is what this is.
 [[noreturn]] void lose(const std::string& why) {
-    writeconsole("testcard: lost the display (" + why + ")\n");
+    writeall(STDERR_FILENO, "testcard: lost the display (" + why + ")\n");
     endbysignal(SIGHUP);
 }
 
@@ -284,7 +274,7 @@ public:
         mode_ = &mode;
         fb_ = fb;
         if (!openwindow(index)) {
-            writeconsole(std::string("testcard: cannot open the screen: ") + SDL_GetError() +
+            writeall(STDERR_FILENO, std::string("testcard: cannot open the screen: ") + SDL_GetError() +
                          "\n");
             closewindow();
             return errnotdetected;
@@ -480,21 +470,22 @@ private:
 
 }  // namespace
 
-int makescreen(bool window, int monitor, std::unique_ptr<display>& layer, std::string& message) {
+earlyexit makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
+                     std::string& message) {
     auto screen = std::make_unique<sdlscreen>(window, monitor);
     if (screen->video().start()) {
         const int displays = SDL_GetNumVideoDisplays();
         if (monitor > 0 && monitor > displays) {
             message = "testcard: there is no monitor " + std::to_string(monitor) + "; this screen has " +
                       std::to_string(displays) + " (see 'testcard --help')\n";
-            return 2;
+            return exitwith(2);
         }
         if (screen->video().onconsole()) {
             if (!keyboardreadable("/dev/input")) {
                 message =
                     "testcard: cannot read the keyboard: no keyboard under /dev/input can be "
                     "opened (this user needs access to the input devices)\n";
-                return 1;
+                return exitwith(1);
             }
             // Until graphics starts the console keyboard belongs to the console (the
             // menus read it).
@@ -502,7 +493,7 @@ int makescreen(bool window, int monitor, std::unique_ptr<display>& layer, std::s
         }
     }
     layer = std::move(screen);
-    return -1;
+    return {};
 }
 
 }  // namespace platform

@@ -6,15 +6,16 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/earlyexit.h"
 
 namespace platform {
 
-// Makes the screen layer for the display options. Returns -1 with the layer in `layer`,
+// Makes the screen layer for the display options. Returns {} with the layer in `layer`,
 // or the exit status to end with at once, after the one-line `message`: 2 when the
 // screen has no monitor `monitor` (1 = the first; 0 = no choice), 1 when the screen is
 // the bare console and its keyboard cannot be read. A machine where SDL's video does not
 // start still gets a layer; it is just never available, so detection finds nothing.
-int makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
-               std::string& message);
+earlyexit makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
+                     std::string& message);
 
 }  // namespace platform

@@ -47,10 +47,9 @@ earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
 #ifdef TESTCARD_HAVE_SDL
         // The screen; a monitor it lacks, or a console keyboard it cannot read, ends the
         // run here, before anything is shown.
-        if (const int status = makescreen(opts.window, opts.monitor, layer, message);
-            status >= 0) {
+        if (const earlyexit e = makescreen(opts.window, opts.monitor, layer, message); e.now) {
             writeall(STDERR_FILENO, message);
-            return exitwith(status);
+            return e;
         }
 #endif
     }
