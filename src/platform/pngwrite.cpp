@@ -1,19 +1,16 @@
 #include "platform/pngwrite.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "platform/signals.h"
+#include "platform/outputfile.h"
 
 namespace platform {
 namespace {
@@ -30,6 +27,11 @@ void writedata(png_structp png, png_bytep data, png_size_t length) {
         const ssize_t n = ::write(s->fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor someone else made non-blocking: wait until it takes more.
+                pollfd p{s->fd, POLLOUT, 0};
+                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             s->error = errno;
             break;
         }
@@ -95,48 +97,6 @@ bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_colo
     return s->error == 0;
 }
 
-// The temporary file being written, for the signal handlers: a run that a signal ends
-// while the picture is on its way must not leave a half-written file beside FILE. The
-// name sits in static storage and a flag says whether it is in use, so that the handler
-// needs nothing but unlink, which is async-signal-safe.
-char tempname[4096];
-std::atomic<bool> tempinuse{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void removetemp() {
-    if (tempinuse.load(std::memory_order_acquire)) ::unlink(tempname);
-}
-
-// Makes the temporary file from `pattern` (mkstemp's XXXXXX at the end) and names it to
-// the handlers, with the ending signals held off in between, so that no signal finds the
-// file made but not yet known. Returns the descriptor, or -1 with errno set.
-int maketemp(const std::string& pattern) {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        onsignalrestore(removetemp);
-    }
-    if (pattern.size() >= sizeof tempname) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    sigset_t ending;
-    sigset_t before;
-    sigemptyset(&ending);
-    for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signo);
-    ::pthread_sigmask(SIG_BLOCK, &ending, &before);
-    std::memcpy(tempname, pattern.c_str(), pattern.size() + 1);
-    const int fd = ::mkstemp(tempname);
-    const int saved = errno;
-    if (fd >= 0) tempinuse.store(true, std::memory_order_release);
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    errno = saved;
-    return fd;
-}
-
-// The temporary file is gone (renamed or removed): the handlers leave it alone.
-void forgettemp() { tempinuse.store(false, std::memory_order_release); }
-
 std::string reasonof(const sink& s) {
     if (s.error != 0) return std::strerror(s.error);
     return s.message[0] != '\0' ? s.message : "cannot encode the picture";
@@ -156,72 +116,15 @@ bool writepng(const std::string& path, const framebuffer& fb, const modeinfo& mo
     for (size_t y = 0; y < rows.size(); ++y)
         rows[y] = fb.pixels + y * static_cast<size_t>(fb.width);
 
+    outputfile out;
+    if (!out.open(path, reason)) return false;
     sink s{};
-    if (path == "-") {
-        if (::isatty(STDOUT_FILENO) != 0) {
-            reason = "standard output is a terminal";
-            return false;
-        }
-        s.fd = STDOUT_FILENO;
-        if (!encode(&s, &fb, &mode, palette.data(), rows.data())) {
-            reason = reasonof(s);
-            return false;
-        }
-        return true;
-    }
-
-    // The temporary file sits beside the target, so that the rename stays on one file
-    // system and is atomic.
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = (slash == std::string::npos ? std::string() : dir) + "." + base +
-                       ".XXXXXX";
-    if (base.empty()) {
-        reason = std::strerror(EISDIR);
-        return false;
-    }
-    const int fd = maketemp(temp);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    s.fd = fd;
-    bool ok = encode(&s, &fb, &mode, palette.data(), rows.data());
-    if (ok && ::fsync(fd) != 0) {
-        s.error = errno;
-        ok = false;
-    }
-    if (ok) {
-        // mkstemp makes the file private; give it what any new file would have.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd, static_cast<mode_t>(0666) & ~mask) != 0) {
-            s.error = errno;
-            ok = false;
-        }
-    }
-    if (::close(fd) != 0 && ok) {
-        s.error = errno;
-        ok = false;
-    }
-    if (ok && ::rename(tempname, path.c_str()) != 0) {
-        s.error = errno;
-        ok = false;
-    }
-    if (!ok) ::unlink(tempname);
-    forgettemp();
-    if (!ok) {
+    s.fd = out.fd();
+    if (!encode(&s, &fb, &mode, palette.data(), rows.data())) {
         reason = reasonof(s);
         return false;
     }
-    // Make the rename itself durable.
-    const int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd >= 0) {
-        ::fsync(dirfd);
-        ::close(dirfd);
-    }
-    return true;
+    return out.commit(reason);
 }
 
 }  // namespace platform

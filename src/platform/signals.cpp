@@ -28,7 +28,9 @@ std::atomic<int> nstop{0};
 
 std::atomic<int> pending{0};
 std::atomic<int> ingraphics{0};
+std::atomic<unsigned> continued{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 constexpr int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -83,8 +85,52 @@ extern "C" void onstop(int signo) {
 extern "C" void oncontinue(int) {
     const int saved = errno;
     runretake();
+    continued.fetch_add(1, std::memory_order_release);
     errno = saved;
 }
+
+// An ending that catchotherendings() took over: the restore steps, then the ending the
+// signal would have caused, with its status (a core dump included where it makes one).
+extern "C" void onotherending(int signo) {
+    runrestore();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(signo, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signo);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signo);
+    ::_exit(128 + signo);  // not reached: the signal's default action ends the process
+}
+
+// The signals whose default action ends the process, but for the four endings above,
+// the faults, SIGKILL (which nothing catches) and SIGXFSZ (which the file writer ignores,
+// so that a file-size limit is a write error it can report).
+bool otherending(int signo) {
+    switch (signo) {
+        case SIGABRT:
+        case SIGALRM:
+        case SIGIO:
+        case SIGPIPE:
+        case SIGPROF:
+        case SIGPWR:
+#ifdef SIGSTKFLT
+        case SIGSTKFLT:
+#endif
+        case SIGSYS:
+        case SIGTRAP:
+        case SIGUSR1:
+        case SIGUSR2:
+        case SIGVTALRM:
+        case SIGXCPU: return true;
+        default: return signo >= SIGRTMIN && signo <= SIGRTMAX;
+    }
+}
+
+struct sigaction before[NSIG];
+bool takenover[NSIG] = {};
 
 // A signal recorded while graphics was on, that no display layer acted on (one that
 // never waits, for instance), still ends the process with its status.
@@ -159,5 +205,34 @@ void endwithoutdisplay(int status) {
 }
 
 void signalsingraphics(bool on) { ingraphics = on ? 1 : 0; }
+
+void catchotherendings(bool on) {
+    if (!on) {
+        for (int s = 1; s < NSIG; ++s) {
+            if (!takenover[s]) continue;
+            takenover[s] = false;
+            ::sigaction(s, &before[s], nullptr);
+        }
+        return;
+    }
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : endings) sigaddset(&mask, s);
+    for (int s = 1; s < NSIG; ++s)
+        if (otherending(s)) sigaddset(&mask, s);
+    for (int s = 1; s < NSIG; ++s) {
+        if (!otherending(s) || takenover[s]) continue;
+        struct sigaction old {};
+        if (::sigaction(s, nullptr, &old) != 0) continue;
+        // Ignored, or handled by someone who means something by it: left as it is.
+        if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction sa {};
+        sa.sa_handler = onotherending;
+        sa.sa_mask = mask;
+        if (::sigaction(s, &sa, &before[s]) == 0) takenover[s] = true;
+    }
+}
+
+unsigned continuations() { return continued.load(std::memory_order_acquire); }
 
 }  // namespace platform

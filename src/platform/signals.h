@@ -6,6 +6,11 @@
 //
 // Stopping: on SIGTSTP (Ctrl+Z) what a stopped process must not hold is given back, then
 // the process stops as it would without a handler; on SIGCONT it is taken again.
+//
+// The other signals that end a process by default (SIGUSR1, SIGALRM, SIGPIPE, the
+// real-time signals and the like) are left at their default, except while something
+// must not outlive the process whatever ends it: then catchotherendings() has them run
+// the restore steps too.
 #pragma once
 
 namespace platform {
@@ -39,5 +44,16 @@ int pendingsignal();
 
 // Whether graphics is on as far as the handlers are concerned (set by the kit).
 void signalsingraphics(bool on);
+
+// While `on`: every signal that would end the process by its default action (the faults
+// SIGSEGV, SIGBUS, SIGILL and SIGFPE aside, which mean a bug that the sanitizers and a
+// core dump must see untouched), and that has no handler and is not ignored, runs the
+// restore steps first and then ends the process by the same signal, as it would have
+// ended anyway. Off again, they are as they were.
+void catchotherendings(bool on);
+
+// How many times the process has been continued (SIGCONT) so far. A wait that sees the
+// count change knows that the user may have been away at a shell prompt.
+unsigned continuations();
 
 }  // namespace platform

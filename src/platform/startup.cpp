@@ -13,6 +13,7 @@
 #endif
 #include "platform/keyboard_terminal.h"
 #include "platform/options.h"
+#include "platform/quote.h"
 #include "platform/services.h"
 #include "platform/signals.h"
 
@@ -60,7 +61,7 @@ earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
 int finish(int16_t value) {
     if (!closefailure().empty()) {
         writeall(STDERR_FILENO,
-                 "testcard: cannot write " + opts.output + ": " + closefailure() + "\n");
+                 "testcard: cannot write " + quoted(opts.output) + ": " + closefailure() + "\n");
         return 1;
     }
     return static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFFU);
