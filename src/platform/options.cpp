@@ -1,7 +1,11 @@
 #include "platform/options.h"
 
-#include <cstring>
+#include <getopt.h>
+
 #include <string_view>
+#include <vector>
+
+#include "platform/quote.h"
 
 namespace platform {
 namespace {
@@ -36,79 +40,101 @@ bool parsemonitor(std::string_view s, int& n) {
     return true;
 }
 
+// Option codes past any character, so that getopt's answers tell them from a short
+// option it did not know.
+enum : int { optoutput = 256, opttime, optwindow, optmonitor, optversion, opthelp = 'h' };
+
+constexpr option longoptions[] = {
+    {"output", required_argument, nullptr, optoutput},
+    {"time", required_argument, nullptr, opttime},
+    {"window", no_argument, nullptr, optwindow},
+    {"monitor", required_argument, nullptr, optmonitor},
+    {"help", no_argument, nullptr, opthelp},
+    {"version", no_argument, nullptr, optversion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The full name of an option, for messages ("--output", whatever abbreviation was typed).
+std::string nameof(int code) {
+    for (const option& o : longoptions)
+        if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+    return {};
+}
+
 }  // namespace
 
 bool takeoptions(int& argc, char** argv, options& opts, std::string& message) {
-    int kept = 1;
-    bool ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (ended || word.size() < 2 || word[0] != '-') {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        if (word == "--") {
-            ended = true;
-            continue;
-        }
-        // --name=value or --name value
-        std::string_view name = word;
-        std::string_view value;
-        bool inlinevalue = false;
-        if (const size_t eq = word.find('=');
-            word.starts_with("--") && eq != std::string_view::npos) {
-            name = word.substr(0, eq);
-            value = word.substr(eq + 1);
-            inlinevalue = true;
-        }
-        const bool takesvalue = name == "--output" || name == "--time" || name == "--monitor";
-        if (takesvalue && !inlinevalue) {
-            if (i + 1 >= argc) {
-                message = "testcard: option '" + std::string(name) + "' needs a value" + hint;
+    // getopt_long in the order of the words ("-": each word that is not an option comes
+    // back as code 1), which also keeps POSIXLY_CORRECT from ending the options at the
+    // first such word; ':' first, so that a missing value is told from an unknown
+    // option, and no message of getopt's own.
+    std::vector<char*> words;
+    opterr = 0;
+    optind = 0;  // starts afresh, for a caller that parses more than one line
+    for (;;) {
+        const int code = ::getopt_long(argc, argv, "-:h", longoptions, nullptr);
+        if (code == -1) break;
+        const std::string_view value = optarg != nullptr ? optarg : "";
+        switch (code) {
+            case 1: words.push_back(optarg); break;
+            case optoutput:
+                if (value.empty()) {
+                    message = std::string("testcard: option '--output' needs a file name") + hint;
+                    return false;
+                }
+                opts.hasoutput = true;
+                opts.output = value;
+                break;
+            case opttime:
+                if (!parsetime(value, opts.time)) {
+                    message = "testcard: bad time " + quoted(value) +
+                              " for '--time', expected HH:MM:SS" + hint;
+                    return false;
+                }
+                opts.hastime = true;
+                break;
+            case optmonitor:
+                if (!parsemonitor(value, opts.monitor)) {
+                    message = "testcard: bad monitor number " + quoted(value) +
+                              " for '--monitor', expected 1, 2, ..." + hint;
+                    return false;
+                }
+                break;
+            case optwindow: opts.window = true; break;
+            case opthelp: opts.help = true; break;
+            case optversion: opts.version = true; break;
+            case ':':
+                message = "testcard: option " + quoted(nameof(optopt)) + " needs a value" + hint;
                 return false;
-            }
-            value = argv[++i];
-        }
-        if (!takesvalue && inlinevalue) {
-            message = "testcard: option '" + std::string(name) + "' takes no value" + hint;
-            return false;
-        }
-        if (name == "--output") {
-            if (value.empty()) {
-                message = std::string("testcard: option '--output' needs a file name") + hint;
+            default:
+                // '?': a long option given a value it does not take, an unknown short
+                // option, or an unknown (or ambiguous) long one, which is the word before
+                // optind.
+                if (!nameof(optopt).empty())
+                    message = "testcard: option " + quoted(nameof(optopt)) + " takes no value" + hint;
+                else if (optopt != 0)
+                    message = "testcard: unknown option " +
+                              quoted(std::string{'-', static_cast<char>(optopt)}) + hint;
+                else
+                    message = "testcard: unknown option " + quoted(argv[optind - 1]) + hint;
                 return false;
-            }
-            opts.hasoutput = true;
-            opts.output = value;
-        } else if (name == "--time") {
-            if (!parsetime(value, opts.time)) {
-                message = "testcard: bad time '" + std::string(value) +
-                          "' for '--time', expected HH:MM:SS" + hint;
-                return false;
-            }
-            opts.hastime = true;
-        } else if (name == "--monitor") {
-            if (!parsemonitor(value, opts.monitor)) {
-                message = "testcard: bad monitor number '" + std::string(value) +
-                          "' for '--monitor', expected 1, 2, ..." + hint;
-                return false;
-            }
-        } else if (name == "--window") {
-            opts.window = true;
-        } else if (name == "--help" || name == "-h") {
-            opts.help = true;
-        } else if (name == "--version") {
-            opts.version = true;
-        } else {
-            message = "testcard: unknown option '" + std::string(word) + "'" + hint;
-            return false;
         }
     }
-    argc = kept;
+    // After "--", every word is the program's.
+    for (int i = optind; i < argc; ++i) words.push_back(argv[i]);
+    argc = 1 + static_cast<int>(words.size());
+    for (size_t i = 0; i < words.size(); ++i) argv[i + 1] = words[i];
     argv[argc] = nullptr;
     return true;
 }
 
-std::string versiontext() { return std::string("testcard ") + TESTCARD_VERSION + "\n"; }
+std::string versiontext() {
+    return std::string("testcard ") + TESTCARD_VERSION +
+           "\n"
+           "Copyright (C) 2026 the testcard developers.\n"
+           "License MIT: <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 }  // namespace platform

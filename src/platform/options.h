@@ -1,6 +1,8 @@
 // The display options: the words that belong to the display layer rather than to the
 // program. They are taken out of the argument vector wherever they stand, before the
-// program reads its own words; a lone "--" ends them and is taken out too.
+// program reads its own words (which never start with '-'), and the program's words
+// keep their order; a lone "--" ends them and is taken out too. Long options may be
+// abbreviated (--out for --output) and take their value as the next word or after '='.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ struct options {
 
 // Parses and removes the display options from argv (argc shrinks; argv[argc] stays
 // nullptr). Returns true, or false with a one-line message (ending in a newline) for an
-// unknown option or a bad value.
+// unknown option or a bad value, the words in it quoted as quoted() shows them.
 bool takeoptions(int& argc, char** argv, options& opts, std::string& message);
 
 // The mode that the program selects for a driver code named without a mode, or -1 for a

@@ -155,6 +155,21 @@ TEST(Run, BadOptionsEndWithStatus2AndOneLine) {
         {{"--monitor", "0"},
          "testcard: bad monitor number '0' for '--monitor', expected 1, 2, ... (see 'testcard "
          "--help')\n"},
+        // Abbreviations are named in full; a value given to an option that takes none.
+        {{"--out"}, "testcard: option '--output' needs a value (see 'testcard --help')\n"},
+        {{"--mon=x"},
+         "testcard: bad monitor number 'x' for '--monitor', expected 1, 2, ... (see 'testcard "
+         "--help')\n"},
+        {{"--help=1"}, "testcard: option '--help' takes no value (see 'testcard --help')\n"},
+        {{"--bogus=1", "--help"},
+         "testcard: unknown option '--bogus=1' (see 'testcard --help')\n"},
+        {{"-hx"}, "testcard: unknown option '-x' (see 'testcard --help')\n"},
+        // Bytes a terminal would act on come out as escapes, never raw.
+        {{"--\x1b]0;PWNED\a"},
+         "testcard: unknown option '--'$'\\033'']0;PWNED'$'\\a' (see 'testcard --help')\n"},
+        {{"--time", "\x1b[2J\xff"},
+         "testcard: bad time $'\\033''[2J'$'\\377' for '--time', expected HH:MM:SS (see "
+         "'testcard --help')\n"},
     };
     for (const auto& c : cases) {
         const auto r = runtestcard(c.args);
@@ -171,7 +186,15 @@ TEST(Run, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(h.err, "");
     const auto v = runtestcard({"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string("testcard ") + TESTCARD_VERSION + "\n");
+    // The GNU form: the name and version, then the copyright and the licence, which is
+    // the one in LICENSE.
+    EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1),
+              std::string("testcard ") + TESTCARD_VERSION + "\n");
+    EXPECT_NE(v.out.find("\nCopyright (C) 2026 the testcard developers.\nLicense MIT: "),
+              std::string::npos)
+        << v.out;
+    EXPECT_EQ(testsupport::readfile(TESTCARD_SOURCE_DIR "/LICENSE").substr(0, 12),
+              "MIT License\n");
 }
 
 TEST(Options, TakenOutWhereverTheyStand) {
@@ -197,6 +220,28 @@ TEST(Options, TakenOutWhereverTheyStand) {
     EXPECT_EQ(o.time.hour, 23);
     EXPECT_EQ(o.time.minute, 59);
     EXPECT_EQ(o.time.second, 58);
+}
+
+TEST(Options, LongOptionsMayBeAbbreviatedAndTheWordsKeepTheirOrder) {
+    std::vector<std::string> words = {"testcard", "ASK",          "--win", "--ti", "01:02:03",
+                                      "-",        "--out=y.png",  "-h",    "--",   "--", "x"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    platform::options o;
+    std::string message;
+    ASSERT_TRUE(platform::takeoptions(argc, argv.data(), o, message)) << message;
+    ASSERT_EQ(argc, 5);
+    EXPECT_STREQ(argv[1], "ASK");
+    EXPECT_STREQ(argv[2], "-");   // a lone dash is a word, not an option
+    EXPECT_STREQ(argv[3], "--");  // the second "--" is a word of the program
+    EXPECT_STREQ(argv[4], "x");
+    EXPECT_EQ(argv[5], nullptr);
+    EXPECT_TRUE(o.window);
+    EXPECT_TRUE(o.help);
+    EXPECT_EQ(o.output, "y.png");
+    EXPECT_EQ(o.time.second, 3);
 }
 
 }  // namespace

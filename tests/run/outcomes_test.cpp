@@ -117,7 +117,8 @@ TEST_F(Outcomes, HelpAndVersionAnswerOnStandardOutput) {
         EXPECT_EQ(o.err, "");
         EXPECT_NE(o.out, "");
     }
-    EXPECT_EQ(testsupport::runtestcard({"--version"}).out, "testcard " TESTCARD_VERSION "\n");
+    const std::string version = testsupport::runtestcard({"--version"}).out;
+    EXPECT_EQ(version.substr(0, version.find('\n') + 1), "testcard " TESTCARD_VERSION "\n");
 }
 
 }  // namespace
