@@ -12,7 +12,29 @@ namespace {
 keyboard* keys = nullptr;
 timesource* clocksource = nullptr;
 void (*consolesink)(uint8_t) = nullptr;
+
+// The console's last line so far: what was written after the last line feed (a menu's
+// prompt, while the menu waits). Longer lines are not kept.
+constexpr size_t maxline = 160;
+uint8_t line[maxline];
+size_t linelength = 0;
+bool linekept = true;
+
+void put(uint8_t byte) {
+    if (consolesink != nullptr) {
+        consolesink(byte);
+        return;
+    }
+    // The console reports no failure: a byte that cannot be written is lost.
+    writeall(STDERR_FILENO, &byte, 1);
+}
 }  // namespace
+
+void repeatconsoleline() {
+    if (!linekept || linelength == 0) return;
+    put('\r');
+    for (size_t i = 0; i < linelength; ++i) put(line[i]);
+}
 
 void usekeyboard(keyboard* k) { keys = k; }
 void usetimesource(timesource* t) { clocksource = t; }
@@ -40,12 +62,15 @@ uint16_t bioskey(int16_t command) {
 }
 
 void biosteletype(uint8_t byte) {
-    if (consolesink != nullptr) {
-        consolesink(byte);
-        return;
+    if (byte == '\n') {
+        linelength = 0;
+        linekept = true;
+    } else if (linelength < maxline) {
+        line[linelength++] = byte;
+    } else {
+        linekept = false;
     }
-    // The console reports no failure: a byte that cannot be written is lost.
-    writeall(STDERR_FILENO, &byte, 1);
+    put(byte);
 }
 
 void gettime(timeofday* now) { currenttimesource().now(*now); }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "platform/signals.h"
 
@@ -276,6 +277,26 @@ private:
     int fd_ = -1;
 };
 
+// SIGCONT held off for one scope but inside the waits that are given mask(), so that a
+// continue is noticed either before a wait starts or by ending it (EINTR), never in
+// between.
+class continueheld {
+public:
+    continueheld() {
+        sigset_t s;
+        sigemptyset(&s);
+        sigaddset(&s, SIGCONT);
+        ::pthread_sigmask(SIG_BLOCK, &s, &before_);
+    }
+    ~continueheld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    continueheld(const continueheld&) = delete;
+    continueheld& operator=(const continueheld&) = delete;
+    const sigset_t* mask() const { return &before_; }
+
+private:
+    sigset_t before_{};
+};
+
 }  // namespace
 
 terminalkeys::terminalkeys(int fd) : fd_(fd) { registersteps(); }
@@ -295,11 +316,20 @@ uint16_t terminalkeys::peek() {
 void terminalkeys::fill(bool block) {
     if (ended_) return;
     const rawmode mode(fd_);
+    const continueheld held;
+    unsigned continued = continuations();
     // One byte at a time, so that nothing after the keystroke is taken from the terminal.
     while (!decoder_.ready()) {
+        // Back from a stop, in the foreground: the shell's lines have pushed the menu's
+        // prompt away, so it is shown again to say that the menu still waits.
+        if (const unsigned now = continuations(); now != continued) {
+            continued = now;
+            if (::tcgetpgrp(fd_) == ::getpgrp()) repeatconsoleline();
+        }
         const int timeout = decoder_.holding() ? escwait : block ? -1 : 0;
+        const timespec wait{timeout / 1000, (timeout % 1000) * 1000000L};
         pollfd p{fd_, POLLIN, 0};
-        const int r = ::poll(&p, 1, timeout);
+        const int r = ::ppoll(&p, 1, timeout < 0 ? nullptr : &wait, held.mask());
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) {
             if (!decoder_.holding()) return;  // nothing waiting, and not to wait for

@@ -34,6 +34,12 @@ void usetimesource(timesource* t);
 void useconsole(void (*sink)(uint8_t byte));
 timesource& currenttimesource();
 
+// Writes the console's last line again, after a carriage return: the prompt of a menu
+// that waits, once the user comes back to it from a shell (Ctrl+Z, then fg), since the
+// shell's own lines have pushed it out of sight. Nothing when the line is empty or too
+// long to have been kept.
+void repeatconsoleline();
+
 // The standard back ends: standard input as the keyboard; the local time of day, or a
 // fixed time when one is given, and a real pause.
 keyboard& stdinkeyboard();

@@ -46,6 +46,9 @@ MODE_MENU = (
     b"        Enter # of the item or ENTER for default: "
 )
 
+DRIVER_PROMPT = DRIVER_MENU[DRIVER_MENU.rindex(b"\n") + 1:]
+MODE_PROMPT = MODE_MENU[MODE_MENU.rindex(b"\n") + 1:]
+
 MODE_NAMES = [
     "CGAC0", "CGAC1", "CGAC2", "CGAC3", "CGAHI", "MCGAC0", "MCGAC1", "MCGAC2", "MCGAC3",
     "MCGAMED", "MCGAHI", "EGALO", "EGAHI", "EGA64LO", "EGA64HI", "EGAMONOHI", "HGCHI",
@@ -453,20 +456,31 @@ class SignalTest(PtyCase):
         self.assertEnds(s, 128 + signal.SIGTERM)
 
     def test_stop_gives_the_terminal_back_and_continue_takes_it_again(self):
-        for stop in ("ctrl-z", "kill"):
-            with self.subTest(stop=stop):
+        # Back from the stop, the waiting menu's prompt is written again after a carriage
+        # return, since a shell's lines would have pushed it out of sight.
+        stops = (("ctrl-z", signal.SIGTSTP), ("kill", signal.SIGTSTP), ("kill", signal.SIGSTOP))
+        for (stop, signo), menu in [(x, m) for x in stops for m in ("driver", "mode")]:
+            with self.subTest(stop=stop, signal=signo.name, menu=menu):
                 s = self.ask()
+                prompt = DRIVER_PROMPT
+                if menu == "mode":
+                    s.press(b"8")
+                    s.expect(b"VGA\r\n" + MODE_MENU)
+                    prompt = MODE_PROMPT
                 s.wait_for_key_wait()
                 if stop == "ctrl-z":
                     os.write(s.master, b"\x1a")
                 else:
-                    os.kill(s.pid, signal.SIGTSTP)
-                self.assertEqual(s.report(), "stopped %d" % signal.SIGTSTP)
-                self.assertEqual(s.settings(), s.before, "the terminal is not given back")
+                    os.kill(s.pid, signo)
+                self.assertEqual(s.report(), "stopped %d" % signo)
+                if signo == signal.SIGTSTP:
+                    self.assertEqual(s.settings(), s.before, "the terminal is not given back")
                 os.kill(s.pid, signal.SIGCONT)
                 self.assertEqual(s.report(), "continued")
-                s.press(b"8")  # waits for the non-canonical mode to come back
-                s.expect(b"VGA\r\n" + MODE_MENU)
+                s.expect(b"\r" + prompt)
+                if menu == "driver":
+                    s.press(b"8")  # waits for the non-canonical mode to come back
+                    s.expect(b"VGA\r\n" + MODE_MENU)
                 s.press(b"P")
                 s.expect(b"VGAHI\r\n")
                 self.assertEnds(s, 0)
