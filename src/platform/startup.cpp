@@ -16,6 +16,7 @@
 #include "platform/quote.h"
 #include "platform/services.h"
 #include "platform/signals.h"
+#include "platform/standardfds.h"
 
 namespace platform {
 namespace {
@@ -26,19 +27,14 @@ options opts;
 }  // namespace
 
 earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
+    fillstandardfds();
     std::string message;
     if (!takeoptions(argc, argv, opts, message)) {
         writeall(STDERR_FILENO, message);
         return exitwith(2);
     }
-    if (opts.help) {
-        writeall(STDOUT_FILENO, usagetext(defaultmode));
-        return exitwith(0);
-    }
-    if (opts.version) {
-        writeall(STDOUT_FILENO, versiontext());
-        return exitwith(0);
-    }
+    if (opts.help) return exitwith(answer(usagetext(defaultmode)));
+    if (opts.version) return exitwith(answer(versiontext()));
     installsignals();
     if (::isatty(STDIN_FILENO) == 1) usekeyboard(&terminalkeyboard());
     if (opts.hastime) fixtime(opts.time);

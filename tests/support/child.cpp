@@ -237,7 +237,9 @@ childrun runchild(const std::vector<std::string>& args, const conditions& c,
         }
         const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         ::dup2(null, 0);
-        if (c.stdoutfile.empty()) {
+        if (c.closestdout) {
+            ::close(1);
+        } else if (c.stdoutfile.empty()) {
             ::dup2(out[1], 1);
         } else {
             const int f =
@@ -248,6 +250,7 @@ childrun runchild(const std::vector<std::string>& args, const conditions& c,
             ::close(2);
         else
             ::dup2(err[1], 2);
+        if (c.closestdin) ::close(0);
         if (c.unprivileged && !becomeunprivileged()) ::_exit(125);
         const int listener = install(c);
         if (listener < 0) ::_exit(125);

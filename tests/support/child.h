@@ -1,5 +1,5 @@
 // The testcard binary in a child process under conditions a test sets: another user, a
-// file-size limit, a file system without O_TMPFILE, standard error closed, standard
+// file-size limit, a file system without O_TMPFILE, standard descriptors closed, standard
 // output on a file, and one write of the picture held in the kernel while the test
 // acts (sends a signal, closes a reader, looks at the child's descriptors).
 //
@@ -24,6 +24,8 @@ struct conditions {
     bool unprivileged = false;  // as nobody when the test runs as root
     rlim_t filesize = RLIM_INFINITY;
     bool notmpfile = false;
+    bool closestdin = false;
+    bool closestdout = false;
     bool closestderr = false;
     std::string stdoutfile;  // standard output on this file; empty: a pipe the test reads
     int holdwrite = 0;       // hold the Nth write to a descriptor past 2 (0: none)
