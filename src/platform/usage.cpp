@@ -45,6 +45,7 @@ std::string usagetext(defaultmodelookup defaultmode) {
         "  --help, -h       show this help and exit\n"
         "  --version        show the version and exit\n"
         "  --               end of options: later words are DRIVER and MODE\n"
+        "Long options may be shortened (--out) and given their value with '='.\n"
 #ifndef TESTCARD_HAVE_SDL
         "\n"
         "This build has no screen layer: without --output no display is found.\n"
@@ -54,8 +55,8 @@ std::string usagetext(defaultmodelookup defaultmode) {
         "\n"
         "Exit status:\n"
         "  0      a key ended the card, or ESC at the driver menu\n"
-        "  1      the card could not be written to FILE, or the console keyboard\n"
-        "         cannot be read\n"
+        "  1      the card could not be written to FILE, the help or version text\n"
+        "         was lost, or the console keyboard cannot be read\n"
         "  2      an unknown option or a bad option value\n"
         "  246    the driver lacks the mode (HGC VGAHI, for instance)\n"
         "  254    no graphics display found\n"
