@@ -287,6 +287,7 @@ protected:
         fs::create_directory(s.dir);
         ::chmod(s.dir.c_str(), 0755);
         s.when = r.when;
+        s.when.holdunder = fs::canonical(s.dir).string();  // as /proc names the files
         r.before(s);
         if (s.skip.empty()) s.skip = testsupport::cannotmake(s.when);
         if (!s.skip.empty()) {
@@ -506,6 +507,7 @@ TEST_P(SignalDuringTheWrite, LeavesTheOldFileAndNothingElse) {
     conditions when;
     when.notmpfile = c.notmpfile;
     when.holdwrite = 5;
+    when.holdunder = fs::canonical(dir_).string();
     if (const std::string why = testsupport::cannotmake(when); !why.empty()) GTEST_SKIP() << why;
     const std::string target = dir_ + "/card.png";
     writefile(target, oldpicture);

@@ -16,9 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "support/process.h"
@@ -169,12 +172,19 @@ public:
     supervisor& operator=(const supervisor&) = delete;
     int fd() const { return fd_; }
 
-    // Takes one notification; returns its id, or 0 when none could be taken.
-    uint64_t take() {
+    // Takes one notification; returns its id, or 0 when none could be taken, and in
+    // `file` what the descriptor written to names.
+    uint64_t take(std::string& file) {
         std::vector<unsigned char> buf(notifsize_, 0);
         if (::ioctl(fd_, SECCOMP_IOCTL_NOTIF_RECV, buf.data()) != 0) return 0;
         seccomp_notif n{};
         std::memcpy(&n, buf.data(), sizeof n);
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/%d/fd/%llu", n.pid,
+                      static_cast<unsigned long long>(n.data.args[0]));
+        char target[PATH_MAX] = {};
+        const ssize_t length = ::readlink(link, target, sizeof target - 1);
+        file.assign(target, length > 0 ? static_cast<size_t>(length) : 0);
         return n.id;
     }
 
@@ -268,6 +278,9 @@ childrun runchild(const std::vector<std::string>& args, const conditions& c,
     ::close(pass[0]);
     ::fcntl(out[0], F_SETFL, O_NONBLOCK);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    // A run that hangs (a fault: say, a FIFO opened with no reader) is ended after a
+    // generous while, so that the test fails rather than waits for its own timeout.
+    auto giveup = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int writes = 0;
     bool outopen = true;
     bool erropen = true;
@@ -278,12 +291,19 @@ childrun runchild(const std::vector<std::string>& args, const conditions& c,
                        {erropen ? err[0] : -1, POLLIN, 0},
                        {notes.fd(), POLLIN, 0},
                        {other != nullptr ? other->fd : -1, POLLIN, 0}};
-        if (::poll(p, 5, exited >= 0 ? -1 : 20) < 0 && errno != EINTR) break;
+        if (::poll(p, 5, exited >= 0 ? 1000 : 20) < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() > giveup) {
+            ::kill(pid, SIGKILL);
+            result.err += "[the run hung and was killed]";
+            giveup = std::chrono::steady_clock::time_point::max();
+        }
         if (p[1].revents != 0 && !drain(out[0], result.out)) outopen = false;
         if (p[2].revents != 0 && !drain(err[0], result.err)) erropen = false;
         if ((p[3].revents & POLLIN) != 0) {
-            const uint64_t id = notes.take();
-            if (id != 0 && ++writes == c.holdwrite && !result.held) {
+            std::string file;
+            const uint64_t id = notes.take(file);
+            const bool counts = id != 0 && file.rfind(c.holdunder + "/", 0) == 0;
+            if (counts && ++writes == c.holdwrite && !result.held) {
                 result.held = true;
                 if (onhold == nullptr || onhold(pid)) notes.letgo(id);
             } else if (id != 0) {

@@ -28,7 +28,10 @@ struct conditions {
     bool closestdout = false;
     bool closestderr = false;
     std::string stdoutfile;  // standard output on this file; empty: a pipe the test reads
-    int holdwrite = 0;       // hold the Nth write to a descriptor past 2 (0: none)
+    // Hold the Nth write to a file under `holdunder` (0: none). Other writes, such as the
+    // sanitizers' probes through pipes of their own, go on.
+    int holdwrite = 0;
+    std::string holdunder;
 };
 
 // The other end of a FIFO or socket the child writes to, read while the child runs.
