@@ -424,6 +424,18 @@ class DialogueTest(PtyCase):
         self.assertEnds(s, 255)
 
 
+    def test_the_card_is_not_written_to_a_terminal(self):
+        # Standard output, a name for it and the controlling terminal: all the terminal,
+        # which binary PNG bytes would garble (and could send control sequences to).
+        for path, reason in (("-", b"standard output is a terminal"),
+                             ("/dev/stdout", b"it is a terminal"),
+                             ("/dev/tty", b"it is a terminal")):
+            with self.subTest(path=path):
+                s = self.start(["--output", path])
+                s.expect(b"testcard: cannot write '%s': %s\n" % (path.encode(), reason))
+                self.assertEnds(s, 1)
+
+
 class SignalTest(PtyCase):
     def test_keyboard_signals_during_a_menu(self):
         # Ctrl+C, Ctrl+\ at each menu: the status says which signal ended the run.
