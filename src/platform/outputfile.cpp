@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/signals.h"
+#include "platform/standardfds.h"
 
 namespace platform {
 namespace {
@@ -159,17 +160,16 @@ void procname(int fd, char (&name)[32]) {
 
 // Whether an unnamed file can be linked in through its name in /proc/self/fd (whether
 // /proc is there to give it one).
+bool same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool linkable(int fd) {
     char proc[32];
     procname(fd, proc);
     struct stat a {};
     struct stat b {};
-    return ::stat(proc, &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
-           a.st_ino == b.st_ino;
-}
-
-bool same(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::stat(proc, &a) == 0 && ::fstat(fd, &b) == 0 && same(a, b);
 }
 
 }  // namespace
@@ -321,9 +321,11 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
 bool outputfile::openlinked(std::string& reason) {
     const int number = descriptornumber(name_);
     struct stat linked {};
-    // The descriptor of the directory itself is not one the user could mean.
-    if (number == dir_ || ::fstatat(dir_, name_.c_str(), &linked, 0) != 0) {
-        reason = text(number == dir_ ? ENOENT : errno);
+    // Neither the directory's own descriptor nor a standard one that the process was
+    // started without (and that /dev/null only stands in for) is one the user could mean.
+    const bool none = number >= 0 && (number == dir_ || filledstandardfd(number));
+    if (none || ::fstatat(dir_, name_.c_str(), &linked, 0) != 0) {
+        reason = text(none ? ENOENT : errno);
         abandon();
         return false;
     }

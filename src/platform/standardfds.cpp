@@ -10,6 +10,12 @@
 #include "platform/fdio.h"
 
 namespace platform {
+namespace {
+
+bool filled[3] = {};
+
+}  // namespace
+
 void fillstandardfds() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -19,8 +25,11 @@ void fillstandardfds() {
             ::dup2(opened, fd);
             ::close(opened);
         }
+        filled[fd] = opened >= 0;
     }
 }
+
+bool filledstandardfd(int fd) { return fd >= 0 && fd <= 2 && filled[fd]; }
 
 int answer(const std::string& text) {
     int error = writeall(STDOUT_FILENO, text) ? 0 : errno;

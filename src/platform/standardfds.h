@@ -14,6 +14,9 @@ namespace platform {
 // opens a file.
 void fillstandardfds();
 
+// Whether fillstandardfds() found `fd` closed: what is there now stands in for nothing.
+bool filledstandardfd(int fd);
+
 // Writes `text` on standard output and closes it. Returns 0, or 1 after the line
 // "testcard: write error: REASON" on standard error when the text was lost (a full
 // disk, a closed standard output).

@@ -36,6 +36,8 @@ TEST(StandardDescriptors, LostOutputIsReportedAndClosedOnesStayClosed) {
          "testcard: write error: Bad file descriptor\n"},
         {"the card to standard output, closed", {"--output", "-"}, noout, 1,
          "testcard: cannot write '-': Bad file descriptor\n"},
+        {"the card to /dev/stdout, closed", {"--output", "/dev/stdout"}, noout, 1,
+         "testcard: cannot write '/dev/stdout': No such file or directory\n"},
         // Standard input closed reads as its end: the driver menu acts as on ESC.
         {"the menus with standard input closed", {"ASK", "--output", "-"}, noin, 0,
          selecttest::drivermenu},
