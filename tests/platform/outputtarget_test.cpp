@@ -348,11 +348,13 @@ TEST_F(OutputTargets, EachKindOfTarget) {
         {"another's file keeps owner and group",
          [](scene& s) {
              oldfile(s, "card.png", 0640);
-             if (!isroot()) s.skip = "giving a file away needs root";
              s.owner = true;
              s.uid = 1234;
              s.gid = 5678;
-             if (::chown(s.file.c_str(), s.uid, s.gid) != 0) s.skip = "chown failed";
+             if (!isroot())
+                 s.skip = "giving a file away needs root";
+             else if (::chown(s.file.c_str(), s.uid, s.gid) != 0)
+                 s.skip = "chown failed";
          },
          plain, 0, nullptr, card},
         {"a symlink", [](scene& s) {
