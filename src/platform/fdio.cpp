@@ -1,5 +1,6 @@
 #include "platform/fdio.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,11 @@ bool writeall(int fd, const void* data, size_t size) {
         const ssize_t n = ::write(fd, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor someone else made non-blocking: wait until it takes more.
+                pollfd waiting{fd, POLLOUT, 0};
+                if (::poll(&waiting, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             return false;
         }
         if (n == 0) {

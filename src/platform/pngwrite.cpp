@@ -1,7 +1,6 @@
 #include "platform/pngwrite.h"
 
 #include <png.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fdio.h"
 #include "platform/outputfile.h"
 
 namespace platform {
@@ -23,21 +23,7 @@ struct sink {
 
 void writedata(png_structp png, png_bytep data, png_size_t length) {
     auto* s = static_cast<sink*>(png_get_io_ptr(png));
-    while (length > 0 && s->error == 0) {
-        const ssize_t n = ::write(s->fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor someone else made non-blocking: wait until it takes more.
-                pollfd p{s->fd, POLLOUT, 0};
-                if (::poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            s->error = errno;
-            break;
-        }
-        data += n;
-        length -= static_cast<png_size_t>(n);
-    }
+    if (s->error == 0 && !writeall(s->fd, data, length)) s->error = errno;
     if (s->error != 0) png_error(png, "write failed");
 }
 
