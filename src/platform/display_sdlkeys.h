@@ -1,4 +1,5 @@
-// Key presses on the screen as the keyboard service's keystroke codes.
+// Key presses on the SDL screen as the keyboard service's keystroke codes, through the
+// shared table of pckeys.h.
 #pragma once
 
 #include <cstdint>
