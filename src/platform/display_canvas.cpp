@@ -39,8 +39,10 @@ EM_JS(void, pageviewport, (int32_t* w, int32_t* h), {
 
 EM_JS(int, pagehidden, (), { return document.hidden ? 1 : 0; });
 
-// Shows the canvas (on) or the page's text (off).
-EM_JS(void, pagegraphics, (int on), { Module.page.graphics(on !== 0); });
+// Shows the canvas (on), named after the mode, or the page's text (off).
+EM_JS(void, pagegraphics, (int on, const char* mode), {
+    Module.page.graphics(on !== 0, on ? UTF8ToString(mode) : "");
+});
 
 // Puts the rectangle (x, y, rw, rh) of the w x h RGBA picture at `pixels` on the canvas,
 // which takes the picture's size first; `ms` is the time taken to make the pixels.
@@ -77,7 +79,7 @@ public:
         shown_.clear();
         vieww_ = viewh_ = 0;
         lookedchanges_ = kitchanges() - 1;  // the first look finds a new picture
-        pagegraphics(1);
+        pagegraphics(1, mode.name);
         return 0;
     }
 
@@ -111,7 +113,7 @@ public:
     }
 
     bool close(std::string& /*failure*/) override {
-        pagegraphics(0);
+        pagegraphics(0, nullptr);
         mode_ = nullptr;
         picture_ = std::vector<uint32_t>();
         shown_ = std::vector<uint8_t>();
@@ -172,7 +174,7 @@ private:
             while (now[left] == was[left]) ++left;
             int32_t right = fb_.width - 1;
             while (now[right] == was[right]) --right;
-            std::memcpy(was + left, now + left, static_cast<size_t>(right - left + 1));
+            std::memcpy(was + left, now + left, static_cast<size_t>(right - left) + 1);
             if (!any) b = box{left, y, right, y};
             any = true;
             b.left = std::min(b.left, left);

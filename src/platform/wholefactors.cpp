@@ -25,23 +25,24 @@ placement wholefactors(const modeinfo& mode, int32_t outw, int32_t outh) {
     if (mode.width <= 0 || mode.height <= 0 || mode.xasp <= 0 || mode.yasp <= 0) return p;
     const int32_t maxx = std::max<int32_t>(1, outw / mode.width);
     const int32_t maxy = std::max<int32_t>(1, outh / mode.height);
-    mismatch best{0, 1};
+    int32_t bestx = 1;
+    int32_t besty = 1;
+    mismatch best = shapeerror(1, 1, mode.xasp, mode.yasp);
     for (int32_t fx = 1; fx <= maxx; ++fx) {
         for (int32_t fy = 1; fy <= maxy; ++fy) {
             const mismatch e = shapeerror(fx, fy, mode.xasp, mode.yasp);
-            // e < best, exactly: e.num / e.den < best.num / best.den.
+            // e.num / e.den against best.num / best.den, exactly.
             const int64_t lhs = e.num * best.den;
             const int64_t rhs = best.num * e.den;
-            const bool first = best.num == 0;
-            const bool closer = lhs < rhs;
-            const bool larger = lhs == rhs && int64_t{fx} * fy > int64_t{p.factorx} * p.factory;
-            if (first || closer || larger) {
+            if (lhs < rhs || (lhs == rhs && fx * fy > bestx * besty)) {
                 best = e;
-                p.factorx = fx;
-                p.factory = fy;
+                bestx = fx;
+                besty = fy;
             }
         }
     }
+    p.factorx = bestx;
+    p.factory = besty;
     p.w = p.factorx * mode.width;
     p.h = p.factory * mode.height;
     p.x = (outw - p.w) / 2;

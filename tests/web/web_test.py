@@ -68,6 +68,11 @@ window.testcardpage = {firstput: performance.now(), firstframe: null};
 requestAnimationFrame(() => { window.testcardpage.firstframe = performance.now(); });
 </script></body></html>
 """
+# A page that changes 24 x 28 pixels of a canvas as large as the viewport once a second.
+TICK = BASELINE.replace("</script>", """const dot = x.createImageData(24, 28);
+let n = 0;
+setInterval(() => { dot.data.fill(++n & 1 ? 255 : 0); x.putImageData(dot, 900, 100); }, 1000);
+</script>""")
 
 
 def chromium():
@@ -92,8 +97,9 @@ class server:
         self.dir = tempfile.TemporaryDirectory()
         for name in os.listdir(SITE):
             shutil.copy(os.path.join(SITE, name), self.dir.name)
-        with open(os.path.join(self.dir.name, "baseline.html"), "w") as f:
-            f.write(BASELINE)
+        for name, text in (("baseline.html", BASELINE), ("tick.html", TICK)):
+            with open(os.path.join(self.dir.name, name), "w") as f:
+                f.write(text)
         self.proc = subprocess.Popen(
             [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
              self.dir.name, "0"],
@@ -233,7 +239,7 @@ class browser:
                 continue
             try:
                 with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    cmd = f.read().split(b"\0")
+                    cmd = f.read()  # Chromium rewrites it as one line: search, not split
                 with open(f"/proc/{pid}/stat") as f:
                     parent = int(f.read().rsplit(")", 1)[1].split()[1])
             except OSError:
@@ -394,6 +400,27 @@ class Card(unittest.TestCase):
             p.browser.key("Escape", "Escape", virtual=27)
             self.assertEqual(p.ended()["status"], 0)
 
+    def test_full_screen_on_a_click_and_on_f_outside_a_run(self):
+        with page() as p:
+            b = p.browser
+            full = "document.fullscreenElement !== null"
+            p.load("?driver=VGA&mode=VGAHI")
+            p.card()
+            for kind in ("mousePressed", "mouseReleased"):
+                b.page("Input.dispatchMouseEvent", type=kind, x=320, y=240, button="left",
+                       clickCount=1)
+            b.until(lambda s: b.evaluate(full), "full screen after a click")
+            self.assertEqual(b.until(lambda s: True, "a state")["phase"], "card")
+            b.evaluate("document.exitFullscreen()")
+            b.until(lambda s: not b.evaluate(full), "a window again")
+            # While the run reads the keys, F is a keystroke like any other: it ends the card.
+            b.key("KeyF", "f", "f", virtual=70)
+            self.assertEqual(p.ended()["status"], 0)
+            self.assertFalse(b.evaluate(full))
+            b.key("KeyF", "f", "f", virtual=70)
+            b.until(lambda s: b.evaluate(full), "full screen after F")
+            self.assertEqual(b.until(lambda s: True, "a state")["phase"], "ended")
+
     def test_keys_that_store_no_keystroke_do_not_end_the_run(self):
         with page() as p:
             p.load("?driver=VGA&mode=VGAHI")
@@ -511,29 +538,45 @@ def speed():
             print(f"{' '.join(words)} at {w * r} x {h * r}: whole canvas {first['ms']:.2f} ms; "
                   f"each second {statistics.median(x['ms'] for x in later):.3f} ms for "
                   f"{later[-1]['w']} x {later[-1]['h']} pixels")
-        p.load("?driver=VGA&mode=VGAHI", 1920, 1080, 1)
-        p.card()
-        time.sleep(2)
-        tick = os.sysconf("SC_CLK_TCK")
+    # The CPU while the clock runs, each in a browser of its own, against a page that puts
+    # the same few pixels once a second from JavaScript on a canvas of the same size (what
+    # the browser spends showing a changed canvas, whoever changes it) and a page that
+    # does nothing at all.
+    for what, name, query, hide in (
+            ("the clock", "index.html", "?driver=VGA&mode=VGAHI", False),
+            ("the clock, tab hidden", "index.html", "?driver=VGA&mode=VGAHI", True),
+            ("a JavaScript tick", "tick.html", "", False),
+            ("a still page", "baseline.html", "", False),
+            ("a still page, tab hidden", "baseline.html", "", True)):
+        with page() as p:
+            p.load(query, 1920, 1080, 1, name)
+            p.browser.until(lambda s: s.get("firstput") is not None, "a picture")
+            if hide:
+                p.browser.call("Target.createTarget", url="about:blank")
+            time.sleep(2)
+            renderers = p.browser.renderers()
+            every = [p.browser.proc.pid] + [int(x) for x in os.listdir("/proc")
+                                            if x.isdigit() and p.browser.descends(int(x))]
+            before, everybefore, start = cpu(renderers), cpu(every), time.monotonic()
+            time.sleep(30)
+            after, everyafter, wall = cpu(renderers), cpu(every), time.monotonic() - start
+            print(f"{what}, 1920 x 1080, {wall:.1f} s: renderer {1000 * (after - before):.1f} ms "
+                  f"of CPU ({100 * (after - before) / wall:.3f}%); the whole browser "
+                  f"({len(every)} processes) {1000 * (everyafter - everybefore):.1f} ms "
+                  f"({100 * (everyafter - everybefore) / wall:.3f}%)")
 
-        def cpu(pids):
-            total = 0
-            for pid in pids:
-                with open(f"/proc/{pid}/stat") as f:
-                    fields = f.read().rsplit(")", 1)[1].split()
-                total += int(fields[11]) + int(fields[12])
-            return total
 
-        pids = p.browser.renderers()
-        every = [p.browser.proc.pid] + [int(x) for x in os.listdir("/proc") if x.isdigit()
-                                        and p.browser.descends(int(x))]
-        before, everybefore, start = cpu(pids), cpu(every), time.monotonic()
-        time.sleep(30)
-        after, everyafter, wall = cpu(pids), cpu(every), time.monotonic() - start
-        print(f"renderer CPU over {wall:.1f} s of the clock: {(after - before) / tick:.2f} s "
-              f"({100 * (after - before) / tick / wall:.2f}%); the whole browser "
-              f"{(everyafter - everybefore) / tick:.2f} s "
-              f"({100 * (everyafter - everybefore) / tick / wall:.2f}%)")
+def cpu(pids):
+    """Seconds on a CPU of the processes, all their threads, from the scheduler's count."""
+    total = 0
+    for pid in pids:
+        try:
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
 
 
 def main():
