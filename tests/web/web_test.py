@@ -522,12 +522,15 @@ def speed():
             for name in rounds:
                 p.load("?driver=VGA&mode=VGAHI", 640, 480, 1, name)
                 s = p.browser.until(lambda s: s.get("firstframe") is not None, "a frame")
-                rounds[name].append((s["firstput"], s["firstframe"]))
+                rounds[name].append((s["firstput"], s["firstframe"],
+                                     s["firstput"] - s.get("started", s["firstput"])))
         for name, times in rounds.items():
             puts = statistics.median(t[0] for t in times)
             frames = statistics.median(t[1] for t in times)
+            run = statistics.median(t[2] for t in times)
             print(f"{name}: first picture put {puts:.1f} ms, first frame {frames:.1f} ms after "
-                  f"the navigation started (median of {len(times)})")
+                  f"the navigation started, {run:.1f} ms from the program's start to its "
+                  f"picture (median of {len(times)})")
         for words, (w, h, r) in ((("VGA", "VGAHI"), (640, 480, 1)),
                                  (("IBM8514", "IBM8514HI"), (1024, 768, 1)),
                                  (("VGA", "VGAHI"), (1920, 1080, 2))):
