@@ -383,6 +383,12 @@ class Card(unittest.TestCase):
             p.browser.until(lambda s: s["canvas"] == [1280, 960], "the new size")
             want = placed(desktop("--time", TIME, "VGA", "VGAHI"), 2, 2, 0, 0, 1280, 960)
             self.assertpicture(p.browser.screenshot(), want, "VGA VGAHI at 1280 x 960")
+            # Too small for the mode: the canvas keeps the mode's own size, for the browser
+            # to shrink, filtered.
+            p.browser.viewport(600, 400)
+            p.browser.until(lambda s: s["canvas"] == [640, 480], "the mode's own size")
+            self.assertEqual(p.browser.evaluate("document.getElementById('card').className"),
+                             "shrunk")
 
     def test_a_key_ends_the_run_with_status_0_and_it_can_run_again(self):
         with page() as p:
