@@ -43,22 +43,24 @@ int ended(int status) {
     return status;
 }
 
+earlyexit endwith(int status) { return exitwith(ended(status)); }
+
 }  // namespace
 
-int start(int& argc, char** argv) {
+earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
     useconsole(toconsole);
     std::string message;
     if (!takeoptions(argc, argv, opts, message)) {
         writeconsole(message);
-        return ended(2);
+        return endwith(2);
     }
     if (opts.help) {
-        writeconsole(usagetext());
-        return ended(0);
+        writeconsole(usagetext(defaultmode));
+        return endwith(0);
     }
     if (opts.version) {
         writeconsole(versiontext());
-        return ended(0);
+        return endwith(0);
     }
     // What only the desktop has: files, windows of its own, a choice of monitors.
     const char* desktoponly = opts.hasoutput ? "--output"
@@ -68,14 +70,14 @@ int start(int& argc, char** argv) {
     if (desktoponly != nullptr) {
         writeconsole(std::string("testcard: option '") + desktoponly +
                      "' is not available in a browser (see 'testcard --help')\n");
-        return ended(2);
+        return endwith(2);
     }
     usekeyboard(&pagekeyboard());
     usetimesource(&thetime);
     if (opts.hastime) fixtime(opts.time);
     layer = makecanvas();
     usedisplay(layer.get());
-    return -1;
+    return {};
 }
 
 int finish(int16_t value) {
