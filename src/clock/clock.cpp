@@ -16,7 +16,7 @@ void clockfield(int16_t x, int16_t top, int16_t bottom, int16_t value) {
               clockdigits);
 }
 
-void clockstep() {
+int16_t clockstep() {
     setfillstyle(1, bgcolor);
     setcolor(15);
 
@@ -31,6 +31,7 @@ void clockstep() {
     // Look for a key before every pass, the first included: a key typed while the card
     // was drawn ends the clock before it shows anything.
     while (bioskey(1) == 0) {
+        if (graphresized() != 0) return 1;  // the whole card again, at the new size
         timeofday now{};
         gettime(&now);
         const int16_t hour = now.hour;
@@ -44,4 +45,5 @@ void clockstep() {
         lastsecond = second;
     }
     bioskey(0);  // only the key that ended the clock; any later ones stay waiting
+    return 0;
 }

@@ -11,5 +11,7 @@ extern char clockdigits[3];
 void clockfield(int16_t x, int16_t top, int16_t bottom, int16_t value);
 
 // Shows hours, minutes and seconds in the clock window until a key is pressed, then
-// takes that keystroke out of the keyboard buffer.
-void clockstep();
+// takes that keystroke out of the keyboard buffer and returns 0. Returns 1 without
+// taking a key when the screen changes size first (a card at the output's own size in
+// a window that was resized): the card must then be drawn anew.
+int16_t clockstep();

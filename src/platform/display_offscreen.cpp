@@ -1,5 +1,6 @@
 // The off-screen layer: draws into memory and, when the screen is given back, writes the
-// picture as a PNG. It is always available. There is no keyboard to wait for: no key is
+// picture as a PNG (at a size of its own, the whole picture: the blocks and the black
+// around them). It is always available. There is no keyboard to wait for: no key is
 // waiting at the first look, one is waiting at every later look, so a clock shows its
 // fields once and the run ends.
 #include "platform/display_offscreen.h"
@@ -19,6 +20,7 @@ public:
     int16_t open(const modeinfo& mode, const framebuffer& fb) override {
         mode_ = &mode;
         fb_ = fb;
+        pic_ = kitpicture();
         looks_ = 0;
         return 0;
     }
@@ -34,13 +36,14 @@ public:
         if (mode_ == nullptr) return true;
         const modeinfo& mode = *mode_;
         mode_ = nullptr;
-        return writepng(path_, fb_, mode, failure);
+        return writepng(path_, fb_, pic_, mode, failure);
     }
 
 private:
     std::string path_;
     const modeinfo* mode_ = nullptr;
     framebuffer fb_;
+    picture pic_;
     unsigned looks_ = 0;
 };
 

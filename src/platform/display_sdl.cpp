@@ -27,6 +27,7 @@
 #include <ctime>
 #include <deque>
 
+#include "platform/cardsize.h"
 #include "platform/compose.h"
 #include "platform/consoleguard.h"
 #include "platform/display_sdlkeys.h"
@@ -151,13 +152,32 @@ public:
     rendereroutput(const rendereroutput&) = delete;
     rendereroutput& operator=(const rendereroutput&) = delete;
 
-    // Takes `window` to show `mode` in; false when SDL cannot (SDL_GetError says why).
-    bool open(SDL_Window* window, const modeinfo& mode) {
+    // Takes `window` to show `mode` in, as the picture `pic`, placed as `how` says; false
+    // when SDL cannot (SDL_GetError says why).
+    bool open(SDL_Window* window, const modeinfo& mode, const picture& pic, scaling how) {
         close();
         mode_ = &mode;
+        pic_ = pic;
+        how_ = how;
         renderer_ = SDL_CreateRenderer(window, -1, 0);
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         return renderer_ != nullptr && maketextures();
+    }
+
+    // Shows `mode` from now on, as the picture `pic` (the kit took a mode anew: the same
+    // window, a texture at the new size). False when the texture cannot be had.
+    bool retarget(const modeinfo& mode, const picture& pic) {
+        mode_ = &mode;
+        pic_ = pic;
+        return renderer_ != nullptr && maketextures();
+    }
+
+    // The window's size in real pixels, as the renderer draws it ({0, 0} if unknown).
+    outputsize size() const {
+        int w = 0;
+        int h = 0;
+        if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+        return {w, h};
     }
 
     // Gives the window back; before the window goes.
@@ -188,7 +208,7 @@ public:
         int outw = 0;
         int outh = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outw, &outh) != 0) return;
-        const placement p = place(*mode_, outw, outh);
+        const placement p = placeon(*mode_, pic_, how_, outw, outh);
         SDL_Texture* from = source(p);
         SDL_SetTextureScaleMode(from, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -243,6 +263,8 @@ private:
     }
 
     const modeinfo* mode_ = nullptr;
+    picture pic_;
+    scaling how_ = scaling::fit;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* magnified_ = nullptr;
@@ -253,7 +275,8 @@ private:
 // The display interface on SDL: the window, its events as keystrokes, and the waits.
 class sdlscreen final : public display {
 public:
-    sdlscreen(bool window, int monitor) : window_(window), monitor_(monitor) {}
+    sdlscreen(bool window, int monitor, scaling how)
+        : window_(window), monitor_(monitor), how_(how) {}
     ~sdlscreen() override {
         closewindow();
         video_.stop();
@@ -265,33 +288,44 @@ public:
 
     bool available() override { return video_.start(); }
 
+    // Opens the window (for `mode`, at its own size) when it is not open yet, and
+    // answers its size in real pixels.
+    outputsize measure(const modeinfo& mode) override {
+        if (win_ == nullptr) {
+            mode_ = &mode;
+            pic_ = picture{mode.width, mode.height, 1, false, false};
+            if (!startwindow()) return {};
+        }
+        return output_.size();
+    }
+
+    // A window that is open already (measured, or showing a mode the kit now takes
+    // anew) stays; only its texture changes.
     int16_t open(const modeinfo& mode, const framebuffer& fb) override {
         if (!video_.start()) return errnotdetected;
-        closewindow();
-        const int displays = SDL_GetNumVideoDisplays();
-        const int index = monitor_ > 0 ? monitor_ - 1 : 0;
-        if (displays < 1 || index >= displays) return errnotdetected;
         mode_ = &mode;
         fb_ = fb;
-        if (!openwindow(index)) {
-            writeall(STDERR_FILENO, std::string("testcard: cannot open the screen: ") + SDL_GetError() +
-                         "\n");
-            closewindow();
-            return errnotdetected;
+        pic_ = kitpicture();
+        if (win_ != nullptr) {
+            if (!output_.retarget(mode, pic_)) {
+                writeall(STDERR_FILENO, std::string("testcard: cannot show the new size: ") +
+                                            SDL_GetError() + "\n");
+                return errnotdetected;
+            }
+            rule_.restart();
+            return 0;
         }
-        keys_.clear();
-        closed_ = false;
-        rule_.restart();
-        failing_ = failingwaits{};
+        if (!startwindow()) return errnotdetected;
         show();  // black straight away; the card follows at the first look at the keyboard
         pump();
         return 0;
     }
 
     uint16_t peekkey() override {
+        resized_ = false;
         pump();
         show();
-        if (keys_.empty()) {
+        if (keys_.empty() && !resized_) {
             waitforinput();
             show();
         }
@@ -318,6 +352,26 @@ public:
     }
 
 private:
+    // Opens the window on the chosen monitor for mode_ and pic_; false (having said why
+    // on the console where SDL failed) when it cannot.
+    bool startwindow() {
+        if (!video_.start()) return false;
+        const int displays = SDL_GetNumVideoDisplays();
+        const int index = monitor_ > 0 ? monitor_ - 1 : 0;
+        if (displays < 1 || index >= displays) return false;
+        if (!openwindow(index)) {
+            writeall(STDERR_FILENO,
+                     std::string("testcard: cannot open the screen: ") + SDL_GetError() + "\n");
+            closewindow();
+            return false;
+        }
+        keys_.clear();
+        closed_ = false;
+        rule_.restart();
+        failing_ = failingwaits{};
+        return true;
+    }
+
     bool openwindow(int index) {
         SDL_Rect bounds{};
         if (SDL_GetDisplayBounds(index, &bounds) != 0) return false;
@@ -328,17 +382,40 @@ private:
             flags |= SDL_WINDOW_RESIZABLE;
             SDL_Rect usable = bounds;
             SDL_GetDisplayUsableBounds(index, &usable);
-            size = windowsize(*mode_, usable.w * 9 / 10, usable.h * 9 / 10);
+            // A window for a picture of its own size takes that picture's shape.
+            modeinfo shape = *mode_;
+            if (pic_.sized) {
+                shape.width = static_cast<int16_t>(pic_.width);
+                shape.height = static_cast<int16_t>(pic_.height);
+                shape.xasp = shape.yasp = 10000;
+            }
+            size = windowsize(shape, usable.w * 9 / 10, usable.h * 9 / 10);
         } else {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         const std::string title = std::string("testcard ") + mode_->name;
         win_ = SDL_CreateWindow(title.c_str(), where, where, size.w, size.h, flags);
-        if (win_ == nullptr || !output_.open(win_, *mode_)) return false;
+        if (win_ == nullptr || !output_.open(win_, *mode_, pic_, how_)) return false;
         palette_ = opaquepalette(*mode_);
+        if (window_) keepcardsound();
         if (!window_) SDL_ShowCursor(SDL_DISABLE);
         SDL_StopTextInput();  // key presses are all that is wanted, not composed text
         return true;
+    }
+
+    // A window is not made smaller than the smallest size the card is sound at, in real
+    // pixels (SDL's minimum is in its own units, points where they differ).
+    void keepcardsound() {
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(win_, &w, &h);
+        const outputsize real = output_.size();
+        if (w <= 0 || h <= 0 || real.width <= 0 || real.height <= 0) return;
+        const auto least = [](int32_t pixels, int units, int32_t of) {
+            return static_cast<int>((int64_t{pixels} * units + of - 1) / of);
+        };
+        SDL_SetWindowMinimumSize(win_, least(smallestwidth, w, real.width),
+                                 least(smallestheight, h, real.height));
     }
 
     void closewindow() {
@@ -376,11 +453,16 @@ private:
     void handlewindow(uint8_t event) {
         switch (event) {
             case SDL_WINDOWEVENT_CLOSE: closing(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                // A card at the output's own size is drawn anew for the new size: the
+                // wait ends, so that the clock sees the change (kit's graphresized).
+                if (pic_.native) resized_ = true;
+                rule_.windowasks();
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_DISPLAY_CHANGED: rule_.windowasks(); break;
+            case SDL_WINDOWEVENT_RESTORED: rule_.windowasks(); break;
             default: break;
         }
     }
@@ -412,7 +494,7 @@ private:
             if (!got) continue;
             handle(e);
             pump();
-            if (!keys_.empty()) return;
+            if (!keys_.empty() || resized_) return;
             show();  // an exposed or resized window is drawn again at once
         }
     }
@@ -454,9 +536,11 @@ private:
 
     const bool window_;
     const int monitor_;
+    const scaling how_;
     sdlvideo video_;
 
     const modeinfo* mode_ = nullptr;
+    picture pic_;
     framebuffer fb_;
     palette32 palette_{};
     SDL_Window* win_ = nullptr;
@@ -466,13 +550,14 @@ private:
     failingwaits failing_;
     std::deque<uint16_t> keys_;
     bool closed_ = false;
+    bool resized_ = false;  // a native picture's window changed size since peekkey began
 };
 
 }  // namespace
 
-earlyexit makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
+earlyexit makescreen(bool window, int monitor, scaling how, std::unique_ptr<display>& layer,
                      std::string& message) {
-    auto screen = std::make_unique<sdlscreen>(window, monitor);
+    auto screen = std::make_unique<sdlscreen>(window, monitor, how);
     if (screen->video().start()) {
         const int displays = SDL_GetNumVideoDisplays();
         if (monitor > 0 && monitor > displays) {

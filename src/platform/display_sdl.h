@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/earlyexit.h"
+#include "platform/placement.h"
 
 namespace platform {
 
@@ -15,7 +16,8 @@ namespace platform {
 // screen has no monitor `monitor` (1 = the first; 0 = no choice), 1 when the screen is
 // the bare console and its keyboard cannot be read. A machine where SDL's video does not
 // start still gets a layer; it is just never available, so detection finds nothing.
-earlyexit makescreen(bool window, int monitor, std::unique_ptr<display>& layer,
+// `how` magnifies a mode shown at its own size.
+earlyexit makescreen(bool window, int monitor, scaling how, std::unique_ptr<display>& layer,
                      std::string& message);
 
 }  // namespace platform

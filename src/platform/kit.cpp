@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cardsize.h"
 #include "platform/display.h"
 #include "platform/drivers.h"
 #include "platform/graphics.h"
+#include "platform/picture.h"
 #include "platform/raster.h"
 #include "platform/signals.h"
 
@@ -50,7 +52,12 @@ struct kitstate {
     bool registered[6] = {};
     int16_t lasterror = 0;
     std::string failedfile;  // the driver file named by the last "not found" error
-    const modeinfo* mode = nullptr;  // nullptr while the screen is in text mode
+    const modeinfo* mode = nullptr;  // nullptr while the screen is in text mode, else &shown
+    int16_t driver = 0;              // the driver code in use
+    modeinfo shown{};                // the mode in use, at the size it is drawn at
+    picture pic;                     // what the framebuffer makes
+    sizing sizes;                    // the size each mode is given
+    outputsize measured;             // the output's size when the mode was last taken
     std::vector<uint8_t> pixels;
     framebuffer fb;
     int16_t colour = 0;
@@ -119,6 +126,67 @@ bool drawingnow() {
 
 fillspec pen() { return fillspec{.colour = reduced(kit.colour)}; }
 
+// Takes `m` of driver `driver` at the size the kit gives modes: works out the picture,
+// makes the framebuffer, hands both to the layer and resets the drawing state. Returns
+// false with the error set when it cannot; the mode in force, if any, then stays (a
+// layer that refused the new picture is given the old one again).
+bool takemode(int16_t driver, const modeinfo& m) {
+    modeinfo shown = m;
+    picture pic{m.width, m.height, 1, false, false};
+    if (kit.sizes.choice != sizing::how::mode) {
+        const bool native = kit.sizes.choice == sizing::how::native;
+        sizedcard card = cardforsize(kit.sizes.width, kit.sizes.height);
+        if (native) {
+            kit.measured = kit.layer->measure(m);
+            if (kit.measured.width <= 0 || kit.measured.height <= 0) {
+                kit.lasterror = errnotdetected;
+                return false;
+            }
+            card = cardforoutput(kit.measured.width, kit.measured.height);
+        }
+        // Square pixels, at the card's size; all else stays the mode's.
+        shown.width = static_cast<int16_t>(card.width / card.block);
+        shown.height = static_cast<int16_t>(card.height / card.block);
+        shown.xasp = 10000;
+        shown.yasp = 10000;
+        pic = picture{card.width, card.height, card.block, true, native};
+    }
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.assign(static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height), 0);
+    } catch (const std::bad_alloc&) {
+        kit.lasterror = errnodrivermem;
+        return false;
+    }
+    flushqueue();
+    const modeinfo oldshown = kit.shown;
+    const picture oldpic = kit.pic;
+    kit.shown = shown;
+    kit.pic = pic;
+    const framebuffer fb{shown.width, shown.height, pixels.data()};
+    const int16_t opened = kit.layer->open(kit.shown, fb);
+    if (opened != 0) {
+        kit.lasterror = opened;
+        kit.shown = oldshown;
+        kit.pic = oldpic;
+        if (kit.mode != nullptr) kit.layer->open(kit.shown, kit.fb);
+        return false;
+    }
+    kit.pixels.swap(pixels);
+    kit.fb = fb;
+    kit.mode = &kit.shown;
+    kit.driver = driver;
+    // The state a fresh mode starts in: everything in the highest colour, solid fill,
+    // the unmagnified font.
+    kit.colour = static_cast<int16_t>(m.colours - 1);
+    kit.fillpattern = 1;
+    kit.fillcolour = static_cast<int16_t>(m.colours - 1);
+    kit.useuser = false;
+    kit.textsize = 1;
+    ++kit.changes;
+    return true;
+}
+
 }  // namespace
 
 uint32_t kitchanges() { return kit.changes; }
@@ -126,6 +194,8 @@ void kitflush() {
     if (kit.mode != nullptr) flushqueue();
 }
 bool graphicson() { return kit.mode != nullptr; }
+const picture& kitpicture() { return kit.pic; }
+void usesizing(const sizing& s) { kit.sizes = s; }
 const std::string& closefailure() { return kit.closefailure; }
 void usedisplay(display* layer) { kit.layer = layer; }
 display* currentdisplay() { return kit.layer; }
@@ -181,32 +251,31 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driverpat
         kit.lasterror = errnotdetected;
         return;
     }
-    try {
-        kit.pixels.assign(static_cast<size_t>(m->width) * static_cast<size_t>(m->height), 0);
-    } catch (const std::bad_alloc&) {
-        kit.lasterror = errnodrivermem;
-        return;
-    }
-    kit.fb = framebuffer{m->width, m->height, kit.pixels.data()};
-    const int16_t opened = kit.layer->open(*m, kit.fb);
-    if (opened != 0) {
-        kit.pixels.clear();
-        kit.fb = framebuffer{};
-        kit.lasterror = opened;
-        return;
-    }
-    kit.mode = m;
+    // The mode is chosen; the size it is drawn at is applied now.
+    if (!takemode(code, *m)) return;
     signalsingraphics(true);
     *graphdriver = code;
     *graphmode = mode;
-    // The state a fresh mode starts in: everything in the highest colour, solid fill,
-    // the unmagnified font.
-    kit.colour = static_cast<int16_t>(m->colours - 1);
-    kit.fillpattern = 1;
-    kit.fillcolour = static_cast<int16_t>(m->colours - 1);
-    kit.useuser = false;
-    kit.textsize = 1;
-    ++kit.changes;
+}
+
+void setgraphmode(int16_t mode) {
+    if (kit.mode == nullptr) {
+        kit.lasterror = errnotinstalled;
+        return;
+    }
+    const modeinfo* m = findmode(kit.driver, mode);
+    if (m == nullptr) {
+        kit.lasterror = errinvalidmode;
+        return;
+    }
+    takemode(kit.driver, *m);
+}
+
+int16_t graphresized() {
+    if (kit.mode == nullptr || kit.sizes.choice != sizing::how::native) return 0;
+    const modeinfo* m = findmode(kit.driver, kit.shown.mode);
+    if (m == nullptr) return 0;
+    return kit.layer->measure(*m) == kit.measured ? int16_t{0} : int16_t{1};
 }
 
 int16_t graphresult() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cardsize.h"
 #include "platform/quote.h"
 
 namespace platform {
@@ -42,13 +43,26 @@ bool parsemonitor(std::string_view s, int& n) {
 
 // Option codes past any character, so that getopt's answers tell them from a short
 // option it did not know.
-enum : int { optoutput = 256, opttime, optwindow, optmonitor, optversion, opthelp = 'h' };
+enum : int {
+    optoutput = 256,
+    opttime,
+    optwindow,
+    optmonitor,
+    optsize,
+    optnative,
+    optscale,
+    optversion,
+    opthelp = 'h'
+};
 
 constexpr option longoptions[] = {
     {"output", required_argument, nullptr, optoutput},
     {"time", required_argument, nullptr, opttime},
     {"window", no_argument, nullptr, optwindow},
     {"monitor", required_argument, nullptr, optmonitor},
+    {"size", required_argument, nullptr, optsize},
+    {"native", no_argument, nullptr, optnative},
+    {"scale", required_argument, nullptr, optscale},
     {"help", no_argument, nullptr, opthelp},
     {"version", no_argument, nullptr, optversion},
     {nullptr, 0, nullptr, 0},
@@ -59,6 +73,63 @@ std::string nameof(int code) {
     for (const option& o : longoptions)
         if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
     return {};
+}
+
+// "WxH": two decimal numbers of at most five digits joined by a lower-case x, nothing
+// else (no sign, no blank, no exponent), giving an accepted size.
+bool parsesize(std::string_view s, int32_t& w, int32_t& h) {
+    const size_t x = s.find('x');
+    if (x == std::string_view::npos) return false;
+    int32_t v[2] = {};
+    const std::string_view part[2] = {s.substr(0, x), s.substr(x + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (part[i].empty() || part[i].size() > 5) return false;
+        for (char c : part[i]) {
+            if (c < '0' || c > '9') return false;
+            v[i] = v[i] * 10 + (c - '0');
+        }
+    }
+    if (!accepted(v[0], v[1])) return false;
+    w = v[0];
+    h = v[1];
+    return true;
+}
+
+bool takesize(std::string_view value, options& opts, std::string& message) {
+    if (!parsesize(value, opts.width, opts.height)) {
+        message = "testcard: bad size " + quoted(value) + " for '--size', expected " +
+                  sizerange + hint;
+        return false;
+    }
+    opts.hassize = true;
+    return true;
+}
+
+bool takescale(std::string_view value, options& opts, std::string& message) {
+    if (value == "fit") {
+        opts.scale = scaling::fit;
+    } else if (value == "integer") {
+        opts.scale = scaling::integer;
+    } else {
+        message = "testcard: bad scale " + quoted(value) +
+                  " for '--scale', expected fit or integer" + hint;
+        return false;
+    }
+    return true;
+}
+
+// The options that cannot go together.
+bool consistent(const options& opts, std::string& message) {
+    if (opts.native && opts.hasoutput) {
+        message = std::string("testcard: '--native' measures a screen, and '--output' has "
+                              "none: give the size with '--size WxH'") + hint;
+        return false;
+    }
+    if (opts.native && opts.hassize) {
+        message = std::string("testcard: '--native' and '--size' cannot go together") + hint;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,6 +171,13 @@ bool takeoptions(int& argc, char** argv, options& opts, std::string& message) {
                     return false;
                 }
                 break;
+            case optsize:
+                if (!takesize(value, opts, message)) return false;
+                break;
+            case optscale:
+                if (!takescale(value, opts, message)) return false;
+                break;
+            case optnative: opts.native = true; break;
             case optwindow: opts.window = true; break;
             case opthelp: opts.help = true; break;
             case optversion: opts.version = true; break;
@@ -125,7 +203,7 @@ bool takeoptions(int& argc, char** argv, options& opts, std::string& message) {
     argc = 1 + static_cast<int>(words.size());
     for (size_t i = 0; i < words.size(); ++i) argv[i + 1] = words[i];
     argv[argc] = nullptr;
-    return true;
+    return consistent(opts, message);
 }
 
 std::string versiontext() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/bios.h"
+#include "platform/placement.h"
 
 namespace platform {
 
@@ -19,6 +20,11 @@ struct options {
     timeofday time{};    // --time HH:MM:SS: the time of day the clock shows
     bool window = false; // --window: a window rather than the whole screen
     int monitor = 0;     // --monitor N: full screen on monitor N (1 = the first); 0 = any
+    bool hassize = false;
+    int32_t width = 0;   // --size WxH: the card at W x H square pixels
+    int32_t height = 0;
+    bool native = false; // --native: the card at the output's own size in device pixels
+    scaling scale = scaling::fit;  // --scale fit|integer: how a classic mode is magnified
     bool help = false;
     bool version = false;
 };

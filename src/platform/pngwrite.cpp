@@ -44,10 +44,18 @@ int bitdepth(int16_t colours) {
     return 8;
 }
 
+// Where the rows come from: the picture that fb makes, a row at a time into `row`
+// (pic->width bytes), so that a large picture of blocks never needs more than one of its
+// rows in memory.
+struct rowsource {
+    const framebuffer* fb;
+    const picture* pic;
+    uint8_t* row;
+};
+
 // Encodes the picture into s->fd. Only plain data lives in this frame, since libpng
 // leaves it by longjmp on an error. Returns false on failure.
-bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_color* palette,
-            png_bytep* rows) {
+bool encode(sink* s, const rowsource* rows, const modeinfo* mode, const png_color* palette) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, s, onerror, onwarning);
     if (png == nullptr) {
         std::snprintf(s->message, sizeof s->message, "out of memory");
@@ -66,8 +74,8 @@ bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_colo
         return false;
     }
     png_set_write_fn(png, s, writedata, flushdata);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(fb->width),
-                 static_cast<png_uint_32>(fb->height), bitdepth(mode->colours),
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows->pic->width),
+                 static_cast<png_uint_32>(rows->pic->height), bitdepth(mode->colours),
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, mode->colours);
@@ -77,7 +85,8 @@ bool encode(sink* s, const framebuffer* fb, const modeinfo* mode, const png_colo
                  static_cast<png_uint_32>(mode->xasp), PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
     png_set_packing(png);  // one colour number per byte in, packed to the bit depth out
-    png_write_image(png, rows);
+    for (int32_t y = 0; y < rows->pic->height; ++y)
+        png_write_row(png, picturerow(*rows->pic, *rows->fb, y, rows->row));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return s->error == 0;
@@ -90,23 +99,22 @@ std::string reasonof(const sink& s) {
 
 }  // namespace
 
-bool writepng(const std::string& path, const framebuffer& fb, const modeinfo& mode,
-              std::string& reason) {
+bool writepng(const std::string& path, const framebuffer& fb, const picture& pic,
+              const modeinfo& mode, std::string& reason) {
     std::vector<png_color> palette(static_cast<size_t>(mode.colours));
     for (size_t i = 0; i < palette.size(); ++i) {
         const uint32_t c = mode.palette[i];
         palette[i] = png_color{static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
                                static_cast<png_byte>(c)};
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(fb.height));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = fb.pixels + y * static_cast<size_t>(fb.width);
+    std::vector<uint8_t> row(static_cast<size_t>(pic.width));
+    const rowsource rows{&fb, &pic, row.data()};
 
     outputfile out;
     if (!out.open(path, reason)) return false;
     sink s{};
     s.fd = out.fd();
-    if (!encode(&s, &fb, &mode, palette.data(), rows.data())) {
+    if (!encode(&s, &rows, &mode, palette.data())) {
         reason = reasonof(s);
         return false;
     }

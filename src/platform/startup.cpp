@@ -44,13 +44,19 @@ earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
 #ifdef TESTCARD_HAVE_SDL
         // The screen; a monitor it lacks, or a console keyboard it cannot read, ends the
         // run here, before anything is shown.
-        if (const earlyexit e = makescreen(opts.window, opts.monitor, layer, message); e.now) {
+        if (const earlyexit e =
+                makescreen(opts.window, opts.monitor, opts.scale, layer, message);
+            e.now) {
             writeall(STDERR_FILENO, message);
             return e;
         }
 #endif
     }
     usedisplay(layer.get());
+    if (opts.native)
+        usesizing({sizing::how::native, 0, 0});
+    else if (opts.hassize)
+        usesizing({sizing::how::fixed, opts.width, opts.height});
     return {};
 }
 

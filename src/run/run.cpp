@@ -37,9 +37,15 @@ int16_t testcardmain(int argc, char** argv) {
         return errorcode;
     }
 
-    metricsstep();
-    drawcard();
-    clockstep();
+    // The card and its clock. A card drawn at the output's own size follows the output:
+    // when the clock ends because the screen changed size rather than on a key, the mode
+    // is taken again at the new size and the card is drawn anew, metrics first.
+    for (;;) {
+        metricsstep();
+        drawcard();
+        if (clockstep() == 0) break;  // a key ended it
+        setgraphmode(graphmode);
+    }
 
     restorecrtmode();
     return 0;
