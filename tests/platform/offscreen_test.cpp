@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/options.h"
@@ -128,6 +129,58 @@ TEST_F(OutputTest, StandardOutputGetsThePng) {
     EXPECT_EQ(d.width, 640u);
 }
 
+// A mode given its own size is drawn exactly as a mode of that size: the PNGs are the
+// same, byte for byte (same palette, square pixels in both).
+TEST_F(OutputTest, AModeAtItsOwnSizeIsTheSameCard) {
+    struct {
+        std::vector<std::string> sized, own;
+    } cases[] = {
+        {{"VGA", "VGAHI", "--size", "640x480"}, {"VGA", "VGAHI"}},
+        {{"IBM8514", "IBM8514HI", "--size", "1024x768"}, {"IBM8514", "IBM8514HI"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> a = c.sized, b = c.own;
+        for (auto* v : {&a, &b}) v->insert(v->end(), {"--time", "12:34:56", "--output"});
+        a.push_back(dir + "/sized.png");
+        b.push_back(dir + "/own.png");
+        ASSERT_EQ(runtestcard(a).status, 0);
+        ASSERT_EQ(runtestcard(b).status, 0);
+        const std::string sized = testsupport::readfile(dir + "/sized.png");
+        EXPECT_FALSE(sized.empty());
+        EXPECT_TRUE(sized == testsupport::readfile(dir + "/own.png")) << c.own[1];
+    }
+}
+
+// Past the limit of the card's arithmetic the PNG is still the size asked for: 7680 x 4320
+// is the 3840 x 2160 card with every pixel a 2 x 2 block; 7681 x 4321 the same with a
+// black column and row after it.
+TEST_F(OutputTest, PastTheLimitTheCardIsDrawnInBlocks) {
+    const auto write = [&](const std::string& size) {
+        const std::string path = dir + "/" + size + ".png";
+        const auto r = runtestcard({"IBM8514", "--size", size, "--time", "12:34:56", "--output", path});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return decode(path);
+    };
+    const decoded small = write("3840x2160");
+    ASSERT_TRUE(small.ok);
+    for (const auto& [size, w, h] : {std::tuple{"7680x4320", 7680u, 4320u},
+                                     {"7681x4321", 7681u, 4321u}}) {
+        SCOPED_TRACE(size);
+        const decoded big = write(size);
+        ASSERT_TRUE(big.ok);
+        ASSERT_EQ(big.width, w);
+        ASSERT_EQ(big.height, h);
+        EXPECT_EQ(big.xppu, big.yppu);
+        long wrong = 0;
+        for (png_uint_32 y = 0; y < h; ++y)
+            for (png_uint_32 x = 0; x < w; ++x) {
+                const uint8_t want = x < 7680 && y < 4320 ? small.rows[y / 2][x / 2] : 0;
+                wrong += big.rows[y][x] != want ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Run, NoDisplayGivesTheErrorReport) {
     const auto r = runtestcard({});
     EXPECT_EQ(r.status, 254);
@@ -170,6 +223,62 @@ TEST(Run, BadOptionsEndWithStatus2AndOneLine) {
         {{"--time", "\x1b[2J\xff"},
          "testcard: bad time $'\\033''[2J'$'\\377' for '--time', expected HH:MM:SS (see "
          "'testcard --help')\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = runtestcard(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// Every bad size is refused before anything is drawn, with one line naming the range.
+TEST(Run, BadSizesEndWithStatus2AndOneLine) {
+    const std::string range =
+        "expected WIDTHxHEIGHT from 218x180 to 16384x16384, neither side more than 8 times the "
+        "other (see 'testcard --help')\n";
+    const char* words[] = {"0x0",      "99999x10", "640",     "640x",    "x480",     "-640x480",
+                           "64x48e",   "1e3x1e3",  "640X480", " 640x480", "640x480 ", "+640x480",
+                           "640x-480", "217x180",  "218x179", "16385x16384", "16384x2047",
+                           "1441x180", "0640x0480x", "000000640x480", "6４0x480", ""};
+    for (const char* w : words) {
+        SCOPED_TRACE(w);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--size", w, "--output", "x.png"},
+              std::vector<std::string>{"--size=" + std::string(w)}}) {
+            const auto r = runtestcard(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, "testcard: bad size '" + std::string(w) + "' for '--size', " + range);
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    // The two ends of the range are taken.
+    for (const char* w : {"218x180", "16384x2048"}) {
+        const std::string path = testsupport::tempdir();
+        const auto r = runtestcard({"--size", w, "--output", path + "/c.png"});
+        EXPECT_EQ(r.status, 0) << w << ": " << r.err;
+        testsupport::removetree(path);
+    }
+}
+
+TEST(Run, OptionsThatCannotGoTogether) {
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--native", "--output", "x.png"},
+         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
+         "'--size WxH' (see 'testcard --help')\n"},
+        {{"--output=-", "VGA", "--native"},
+         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
+         "'--size WxH' (see 'testcard --help')\n"},
+        {{"--native", "--size", "800x600"},
+         "testcard: '--native' and '--size' cannot go together (see 'testcard --help')\n"},
+        {{"--scale", "crisp"},
+         "testcard: bad scale 'crisp' for '--scale', expected fit or integer (see 'testcard "
+         "--help')\n"},
+        {{"--scale"}, "testcard: option '--scale' needs a value (see 'testcard --help')\n"},
+        {{"--native=1"}, "testcard: option '--native' takes no value (see 'testcard --help')\n"},
     };
     for (const auto& c : cases) {
         const auto r = runtestcard(c.args);
@@ -242,6 +351,39 @@ TEST(Options, LongOptionsMayBeAbbreviatedAndTheWordsKeepTheirOrder) {
     EXPECT_TRUE(o.help);
     EXPECT_EQ(o.output, "y.png");
     EXPECT_EQ(o.time.second, 3);
+}
+
+TEST(Options, SizeNativeAndScale) {
+    struct {
+        std::vector<std::string> words;
+        bool hassize;
+        int32_t width, height;
+        bool native;
+        platform::scaling scale;
+    } cases[] = {
+        {{"--size", "1920x1080"}, true, 1920, 1080, false, platform::scaling::fit},
+        {{"--size=00218x00180", "--scale=integer"}, true, 218, 180, false,
+         platform::scaling::integer},
+        {{"--native", "--scale", "integer", "--scale", "fit"}, false, 0, 0, true,
+         platform::scaling::fit},
+        {{"EGA", "--scale", "integer"}, false, 0, 0, false, platform::scaling::integer},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {"testcard"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(words.size());
+        platform::options o;
+        std::string message;
+        ASSERT_TRUE(platform::takeoptions(argc, argv.data(), o, message)) << message;
+        EXPECT_EQ(o.hassize, c.hassize);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(o.native, c.native);
+        EXPECT_EQ(o.scale, c.scale);
+    }
 }
 
 }  // namespace

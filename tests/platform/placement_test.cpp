@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/drivers.h"
 
@@ -151,6 +153,149 @@ TEST(Placement, AnOutputWithoutPixelsGetsNothing) {
         EXPECT_EQ(p.w, 0);
         EXPECT_EQ(p.h, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using platform::picture;
+using platform::placeinteger;
+using platform::placeon;
+using platform::scaling;
+
+// Whole factors only, worked by hand: the displayed shape fx x width : fy x height against
+// the physical one is fx * yasp : fy * xasp, best nearest 1. 320 x 200 at 8333 on
+// 1920 x 1080 allows fx <= 6, fy <= 5: 4 : 5 is 0.8 against 0.8333 (off by 4%), 5 : 5 and
+// 1 : 1 by 20%, so 1280 x 1000. 640 x 350 at 7750: fx, fy <= 3: 2 : 3 (0.667 against
+// 0.775, 16%) beats 1 : 1 (29%). 640 x 480: 1 : 1 and 2 : 2 are exact, the larger wins.
+TEST(IntegerPlacement, TheClosestShapeInWholeFactors) {
+    struct {
+        int16_t code, mode;
+        int32_t outw, outh;
+        int32_t x, y, factorx, factory;
+    } cases[] = {
+        {1, 0, 1920, 1080, 320, 40, 4, 5},     // 320 x 200, 8333
+        {2, 4, 1920, 1080, 320, 40, 2, 5},     // 640 x 200, 4167: 2 : 5 = 0.4 for 0.4167
+        {3, 0, 3840, 2160, 640, 180, 4, 9},    // 640 x 200, 4500: 4 : 9 = 0.444 for 0.45
+        {3, 1, 1920, 1080, 320, 15, 2, 3},     // 640 x 350, 7750
+        {9, 2, 1920, 1080, 320, 60, 2, 2},     // 640 x 480, square
+        {7, 0, 1920, 1080, 240, 18, 2, 3},     // 720 x 348, 7500: 2 : 3 = 0.667 for 0.75
+        {6, 1, 1920, 1080, 448, 156, 1, 1},    // 1024 x 768
+        {6, 1, 800, 600, -112, -84, 1, 1},     // larger than the output: cut off, not shrunk
+        {1, 0, 7680, 4320, 1440, 360, 15, 18}, // 5 : 6 exactly, as large as fits
+    };
+    for (const auto& r : cases) {
+        const platform::modeinfo& m = *platform::findmode(r.code, r.mode);
+        SCOPED_TRACE(testing::Message() << m.name << " on " << r.outw << "x" << r.outh);
+        const placement p = placeinteger(m, r.outw, r.outh);
+        EXPECT_EQ(p.factorx, r.factorx);
+        EXPECT_EQ(p.factory, r.factory);
+        EXPECT_EQ(p.w, r.factorx * m.width);
+        EXPECT_EQ(p.h, r.factory * m.height);
+        EXPECT_EQ(p.x, r.x);
+        EXPECT_EQ(p.y, r.y);
+        EXPECT_FALSE(p.smooth);
+        // The same through placeon, for a mode at its own size.
+        const picture own{m.width, m.height, 1, false, false};
+        const placement q = placeon(m, own, scaling::integer, r.outw, r.outh);
+        EXPECT_EQ(q.x, p.x);
+        EXPECT_EQ(q.factory, p.factory);
+        EXPECT_EQ(placeon(m, own, scaling::fit, r.outw, r.outh).w, place(m, r.outw, r.outh).w);
+    }
+}
+
+// Over many outputs: no pair of whole factors that fits comes closer to the shape.
+TEST(IntegerPlacement, NoFittingPairIsCloser) {
+    for (const platform::adapter& a : platform::adapters()) {
+        for (const modeinfo& m : a.modes) {
+            for (int32_t outw = m.width; outw <= 4000; outw += 173) {
+                for (int32_t outh = m.height; outh <= 2500; outh += 131) {
+                    const placement p = placeinteger(m, outw, outh);
+                    ASSERT_LE(p.w, outw);
+                    ASSERT_LE(p.h, outh);
+                    const double best = std::abs(std::log(double(p.factorx) * m.yasp /
+                                                          (double(p.factory) * m.xasp)));
+                    for (int32_t fx = 1; fx * m.width <= outw; ++fx)
+                        for (int32_t fy = 1; fy * m.height <= outh; ++fy)
+                            ASSERT_GE(std::abs(std::log(double(fx) * m.yasp / (double(fy) * m.xasp))),
+                                      best - 1e-12)
+                                << m.name << " on " << outw << "x" << outh;
+                }
+            }
+        }
+    }
+}
+
+// A card at a size of its own: a native one goes on unscaled, its blocks centred; one of
+// --size is fitted as a picture of square pixels.
+TEST(SizedPlacement, NativeUnscaledSizedFitted) {
+    platform::modeinfo m = *platform::findmode(9, 2);
+    struct {
+        int16_t fbw, fbh;
+        picture pic;
+        scaling how;
+        int32_t outw, outh;
+        placement want;
+    } cases[] = {
+        // 1920 x 1080 natively: the framebuffer itself, one to one, whatever --scale says.
+        {1920, 1080, {1920, 1080, 1, true, true}, scaling::integer, 1920, 1080,
+         {0, 0, 1920, 1080, 1, 1, false}},
+        // 7681 x 4321 in 2 x 2 blocks: 7680 x 4320 of blocks, the odd column and row black.
+        {3840, 2160, {7681, 4321, 2, true, true}, scaling::fit, 7681, 4321,
+         {0, 0, 7680, 4320, 2, 2, false}},
+        // While a native window is being made smaller: centred, cut off, never scaled.
+        {1920, 1080, {1920, 1080, 1, true, true}, scaling::fit, 1600, 1000,
+         {-160, -40, 1920, 1080, 1, 1, false}},
+        // --size 1280x720 on 1920 x 1080: fitted, 1.5 times, filtered after a whole factor.
+        {1280, 720, {1280, 720, 1, true, false}, scaling::fit, 1920, 1080,
+         {0, 0, 1920, 1080, 1, 1, true}},
+        // --size 960x540 on 1920 x 1080: exactly twice.
+        {960, 540, {960, 540, 1, true, false}, scaling::integer, 1920, 1080,
+         {0, 0, 1920, 1080, 2, 2, false}},
+        // --size 7680x4320 on 3840 x 2160: its 2 x 2 blocks become the screen's pixels.
+        {3840, 2160, {7680, 4320, 2, true, false}, scaling::fit, 3840, 2160,
+         {0, 0, 3840, 2160, 1, 1, false}},
+        // --size 1000x1000 on 1920 x 1080: 1080 x 1080 in the middle.
+        {1000, 1000, {1000, 1000, 1, true, false}, scaling::fit, 1920, 1080,
+         {420, 0, 1080, 1080, 1, 1, true}},
+    };
+    for (const auto& r : cases) {
+        m.width = r.fbw;
+        m.height = r.fbh;
+        m.xasp = m.yasp = 10000;
+        SCOPED_TRACE(testing::Message() << r.pic.width << "x" << r.pic.height << " on " << r.outw
+                                        << "x" << r.outh);
+        const placement p = placeon(m, r.pic, r.how, r.outw, r.outh);
+        EXPECT_EQ(p.x, r.want.x);
+        EXPECT_EQ(p.y, r.want.y);
+        EXPECT_EQ(p.w, r.want.w);
+        EXPECT_EQ(p.h, r.want.h);
+        EXPECT_EQ(p.factorx, r.want.factorx);
+        EXPECT_EQ(p.factory, r.want.factory);
+        EXPECT_EQ(p.smooth, r.want.smooth);
+    }
+}
+
+// The picture's rows: the framebuffer's pixels as blocks, centred, black around.
+TEST(Picture, RowsAreBlocksCentredOnBlack) {
+    uint8_t pixels[] = {1, 2, 3, 4, 5, 6};  // 3 x 2
+    const platform::framebuffer fb{3, 2, pixels};
+    const picture pic{11, 8, 3, true, false};  // blocks 9 x 6, one column left, one row above
+    const char* want[8] = {
+        "00000000000", "01112223330", "01112223330", "01112223330",
+        "04445556660", "04445556660", "04445556660", "00000000000",
+    };
+    uint8_t row[11];
+    for (int32_t y = 0; y < 8; ++y) {
+        const uint8_t* got = platform::picturerow(pic, fb, y, row);
+        std::string text;
+        for (int x = 0; x < 11; ++x) text += static_cast<char>('0' + got[x]);
+        EXPECT_EQ(text, want[y]) << "row " << y;
+    }
+    // At a mode's own size a row is the framebuffer's own.
+    const picture own{3, 2, 1, false, false};
+    EXPECT_EQ(platform::picturerow(own, fb, 1, row), pixels + 3);
 }
 
 }  // namespace
