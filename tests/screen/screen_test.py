@@ -396,6 +396,86 @@ class Window(unittest.TestCase):
                 card.stop()
 
 
+def magnified(rgb, width, height, fx, fy, outw, outh):
+    """The picture magnified fx times across and fy times down by repeating pixels,
+    centred on black in outw x outh, as raw RGB bytes."""
+    left, top = (outw - fx * width) // 2, (outh - fy * height) // 2
+    black = b"\0\0\0"
+    out = []
+    for y in range(outh):
+        sy = (y - top) // fy
+        if y < top or sy >= height:
+            out.append(black * outw)
+            continue
+        row = rgb[sy * width * 3:(sy + 1) * width * 3]
+        wide = b"".join(row[i:i + 3] * fx for i in range(0, len(row), 3))
+        out.append(black * left + wide + black * (outw - left - fx * width))
+    return b"".join(out)
+
+
+def differing(got, want):
+    return sum(1 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3])
+
+
+class AtASize(unittest.TestCase):
+    def setUp(self):
+        needtools("xdotool", "import")
+
+    def test_native_full_screen_is_the_picture_of_that_size(self):
+        want, w, h = offscreen("IBM8514", "--size", "1920x1080", "--time", "12:00:00")
+        self.assertEqual((w, h), (1920, 1080))
+        with xserver(1920, 1080) as x:
+            card = testcard(x, "IBM8514", "--native", "--time", "12:00:00")
+            try:
+                card.window()
+                got = eventually(x.screenshot, want)
+                self.assertEqual(len(got), len(want))
+                self.assertEqual(differing(got, want), 0, "pixels differ from the --size picture")
+            finally:
+                card.stop()
+
+    def test_a_resized_native_window_shows_the_card_at_its_new_size(self):
+        with xserver(1920, 1080) as x:
+            card = testcard(x, "VGA", "--native", "--window", "--time", "12:00:00")
+            try:
+                window = card.window()
+                # The window opens at a whole multiple of 640 x 480 that fits.
+                first, _, _ = offscreen("VGA", "--size", "1280x960", "--time", "12:00:00")
+                self.assertEqual(eventually(lambda: x.screenshot(window), first), first)
+                # At the screen's corner, so that the largest size below is all on it.
+                x.run("xdotool", "windowmove", window, "0", "0")
+                for w, h in ((1000, 700), (701, 1001), (1900, 1070)):
+                    with self.subTest(size=f"{w}x{h}"):
+                        want, _, _ = offscreen("VGA", "--size", f"{w}x{h}", "--time", "12:00:00")
+                        sent = time.monotonic()
+                        x.run("xdotool", "windowsize", window, str(w), str(h))
+                        got = eventually(lambda: x.screenshot(window), want)
+                        print(f"{w}x{h}: the new card seen {time.monotonic() - sent:.3f} s after "
+                              "the resize was asked for")
+                        self.assertEqual(len(got), len(want))
+                        self.assertEqual(differing(got, want), 0)
+                x.run("xdotool", "key", "--window", window, "Return", check=False)
+            finally:
+                card.stop()
+
+    def test_integer_scale_makes_every_pixel_a_whole_block(self):
+        # Worked by hand (see the placement tests): EGAHI 640 x 350 at 7750 goes 2 x 3 on
+        # 1920 x 1080; CGAC1 320 x 200 at 8333 goes 4 x 5; HGCHI 720 x 348 at 7500, 2 x 3.
+        with xserver(1920, 1080) as x:
+            for args, fx, fy in ((("EGA",), 2, 3), (("CGA",), 4, 5), (("HGC",), 2, 3)):
+                with self.subTest(args=args):
+                    rgb, w, h = offscreen(*args, "--time", "12:00:00")
+                    want = magnified(rgb, w, h, fx, fy, 1920, 1080)
+                    card = testcard(x, *args, "--scale", "integer", "--time", "12:00:00")
+                    try:
+                        card.window()
+                        got = eventually(x.screenshot, want)
+                        self.assertEqual(len(got), len(want))
+                        self.assertEqual(differing(got, want), 0)
+                    finally:
+                        card.stop()
+
+
 class Monitors(unittest.TestCase):
     def test_a_monitor_the_screen_lacks_is_refused(self):
         with xserver(640, 480) as x:
@@ -434,7 +514,7 @@ class NoScreen(unittest.TestCase):
 def alltests():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Window, Monitors, NoScreen):
+    for case in (FullScreen, Window, AtASize, Monitors, NoScreen):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 
