@@ -2,16 +2,23 @@
 // framebuffer: card/MODENAME draws the elements from the background to the caption and
 // one pass of the clock; memset/MODENAME writes every byte of the framebuffer once;
 // base/IBM8514HI draws the base layer and the frame alone at 1024 x 768.
+// card/size/WxH draws the IBM8514HI card given the size W x H (--size), and
+// memset/size/WxH writes its framebuffer once: W x H, or W/k x H/k where the card is
+// drawn in k x k blocks (7680 x 4320 is a 3840 x 2160 framebuffer). The card's cost
+// should grow with its pixels and no faster: card/size/3840x2160 over memset/size/3840x2160
+// no more than card/IBM8514HI over memset/IBM8514HI.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/card.h"
 #include "clock/clock.h"
 #include "geometry/metrics.h"
+#include "platform/cardsize.h"
 #include "platform/display.h"
 #include "platform/drivers.h"
 #include "platform/graphics.h"
@@ -46,7 +53,8 @@ void basecard() {
     platform::kitflush();
 }
 
-void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)()) {
+void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)(),
+               platform::sizing size = {}) {
     // No key at the first look after `looks` is set back, one at every later look: the
     // clock draws its three fields once and returns.
     testsupport::memdisplay layer;
@@ -54,6 +62,7 @@ void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)
     fixedtime clock;
     platform::usedisplay(&layer);
     platform::usetimesource(&clock);
+    platform::usesizing(size);
     registerdrivers();
 
     graphdriver = code;
@@ -73,6 +82,7 @@ void cardbench(benchmark::State& state, int16_t code, int16_t mode, void (*draw)
                                 layer.fb.height);
         restorecrtmode();
     }
+    platform::usesizing({});
     platform::usetimesource(nullptr);
     platform::usedisplay(nullptr);
 }
@@ -96,18 +106,33 @@ int main(int argc, char** argv) {
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             const std::string name = std::string("card/") + m.name;
-            benchmark::RegisterBenchmark(name.c_str(), cardbench, a.code, m.mode, wholecard);
+            benchmark::RegisterBenchmark(name.c_str(), cardbench, a.code, m.mode, wholecard,
+                                         platform::sizing{});
         }
     }
     // The base card at 1024 x 768, against the same memset.
     benchmark::RegisterBenchmark("base/IBM8514HI", cardbench, int16_t{drivercode::ibm8514},
-                                 int16_t{modecode::ibm8514hi}, basecard);
+                                 int16_t{modecode::ibm8514hi}, basecard, platform::sizing{});
+    constexpr std::pair<int32_t, int32_t> sizes[] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
+    for (const auto& [w, h] : sizes) {
+        const std::string name = "card/size/" + std::to_string(w) + "x" + std::to_string(h);
+        benchmark::RegisterBenchmark(name.c_str(), cardbench, int16_t{drivercode::ibm8514},
+                                     int16_t{modecode::ibm8514hi}, wholecard,
+                                     platform::sizing{platform::sizing::how::fixed, w, h});
+    }
     for (const platform::adapter& a : platform::adapters()) {
         for (const platform::modeinfo& m : a.modes) {
             const std::string name = std::string("memset/") + m.name;
             const size_t bytes = static_cast<size_t>(m.width) * static_cast<size_t>(m.height);
             benchmark::RegisterBenchmark(name.c_str(), memsetbench, bytes);
         }
+    }
+    for (const auto& [w, h] : sizes) {
+        const std::string name = "memset/size/" + std::to_string(w) + "x" + std::to_string(h);
+        const platform::sizedcard card = platform::cardforsize(w, h);
+        const size_t bytes = static_cast<size_t>(card.width / card.block) *
+                             static_cast<size_t>(card.height / card.block);
+        benchmark::RegisterBenchmark(name.c_str(), memsetbench, bytes);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
