@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cardsize.h"
 #include "platform/drivers.h"
 #include "platform/options.h"
 #include "select/selection.h"
@@ -62,6 +63,20 @@ TEST(Usage, ListsEveryModeWithItsSizeColoursAndDefault) {
             EXPECT_EQ(described(text, m.name), expected(a, m));
         }
     }
+}
+
+// Runs of blanks (line ends and roff's line breaks included) as one space.
+std::string flowed(const std::string& text) {
+    std::string out;
+    for (const std::string& w : words(text)) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+TEST(Usage, TheHelpAndTheManualPageNameTheSizeRange) {
+    const std::string range = flowed(platform::sizerange);
+    EXPECT_NE(flowed(platform::usagetext()).find(range), std::string::npos);
+    const std::string page = testsupport::readfile(TESTCARD_SOURCE_DIR "/docs/testcard.1");
+    EXPECT_NE(flowed(page).find(range), std::string::npos);
 }
 
 TEST(Usage, TheManualPageAgreesWithTheTables) {
