@@ -307,11 +307,10 @@ public:
         fb_ = fb;
         pic_ = kitpicture();
         if (win_ != nullptr) {
-            if (!output_.retarget(mode, pic_)) {
-                writeall(STDERR_FILENO, std::string("testcard: cannot show the new size: ") +
-                                            SDL_GetError() + "\n");
-                return errnotdetected;
-            }
+            // Graphics is on: a failure is the kit's to answer (it gives the old picture
+            // back), with nothing on the console.
+            if (!output_.retarget(mode, pic_)) return errnotdetected;
+            palette_ = opaquepalette(mode);
             rule_.restart();
             return 0;
         }
