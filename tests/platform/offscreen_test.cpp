@@ -241,17 +241,20 @@ TEST(Run, BadSizesEndWithStatus2AndOneLine) {
                            "64x48e",   "1e3x1e3",  "640X480", " 640x480", "640x480 ", "+640x480",
                            "640x-480", "217x180",  "218x179", "16385x16384", "16384x2047",
                            "1441x180", "0640x0480x", "000000640x480", "6４0x480", ""};
+    const std::string dir = testsupport::tempdir();
     for (const char* w : words) {
         SCOPED_TRACE(w);
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"--size", w, "--output", "x.png"},
-              std::vector<std::string>{"--size=" + std::string(w)}}) {
-            const auto r = runtestcard(args);
+              std::vector<std::string>{"--output=-", "--size=" + std::string(w)}}) {
+            const auto r = runtestcard(args, "", dir);
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.err, "testcard: bad size '" + std::string(w) + "' for '--size', " + range);
-            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.out, "") << "nothing drawn";
+            EXPECT_TRUE(testsupport::readfile(dir + "/x.png").empty()) << "nothing drawn";
         }
     }
+    testsupport::removetree(dir);
     // The two ends of the range are taken.
     for (const char* w : {"218x180", "16384x2048"}) {
         const std::string path = testsupport::tempdir();
