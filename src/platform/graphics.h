@@ -88,8 +88,8 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driverpath)
 // Takes mode `mode` of the driver in use anew: the screen is cleared and the drawing
 // state is as initgraph leaves it. A mode drawn at the output's own size (--native)
 // takes the size the output has now. Refused (graphresult) in text mode or for a mode
-// the driver lacks. Without memory for the new picture the mode in force stays; a
-// display that cannot show it ends graphics as restorecrtmode does.
+// the driver lacks. Without memory for the new picture, or with a display that cannot
+// show it, the mode in force stays as it was, picture and all.
 void setgraphmode(int16_t mode);
 
 // 1 when the output has changed size since the mode was taken, for a mode drawn at the
