@@ -142,3 +142,74 @@ TEST(ModeAtASize, TheCardAtATableOfSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// An output whose size the test sets, and which refuses to open at a width it is told.
+class sizedoutput final : public platform::display {
+public:
+    bool available() override { return true; }
+    platform::outputsize measure(const platform::modeinfo& /*mode*/) override { return size; }
+    int16_t open(const platform::modeinfo& /*mode*/, const platform::framebuffer& f) override {
+        ++opens;
+        if (f.width == refusewidth) return errnotdetected;
+        fb = f;
+        return 0;
+    }
+    uint16_t peekkey() override { return 0x1C0D; }
+    uint16_t takekey() override { return 0x1C0D; }
+    bool close(std::string& /*failure*/) override { return true; }
+
+    platform::outputsize size{800, 600};
+    int32_t refusewidth = -1;
+    int opens = 0;
+    platform::framebuffer fb;
+};
+
+TEST(ModeAtASize, TakenAnewAtTheOutputsNewSize) {
+    sizedoutput out;
+    platform::usedisplay(&out);
+    platform::usesizing({platform::sizing::how::native, 0, 0});
+    registerdrivers();
+    setgraphmode(2);
+    EXPECT_EQ(graphresult(), errnotinstalled);  // not in text mode
+    int16_t driver = 9, mode = 2;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), 0);
+    EXPECT_EQ(getmaxx(), 799);
+    EXPECT_EQ(graphresized(), 0);
+    out.size = {1024, 700};
+    EXPECT_EQ(graphresized(), 1);
+    setcolor(4);
+    setgraphmode(2);
+    EXPECT_EQ(graphresult(), 0);
+    EXPECT_EQ(graphresized(), 0);
+    EXPECT_EQ(getmaxx(), 1023);
+    EXPECT_EQ(getmaxy(), 699);
+    EXPECT_EQ(out.fb.width, 1024);
+    putpixel(5, 5, 15);  // the drawing state is a fresh mode's; the picture is new
+    line(0, 0, 3, 0);
+    platform::kitflush();
+    EXPECT_EQ(out.fb.pixels[0], 15) << "the drawing colour of a fresh mode";
+    EXPECT_EQ(out.fb.pixels[5 * 1024 + 5], 15);
+    EXPECT_EQ(out.fb.pixels[1023], 0);
+
+    // A display that cannot take the next size keeps the picture it has.
+    out.size = {1200, 900};
+    out.refusewidth = 1200;
+    setgraphmode(2);
+    EXPECT_EQ(graphresult(), errnotdetected);
+    EXPECT_EQ(getmaxx(), 1023);
+    EXPECT_EQ(out.fb.width, 1024);
+    EXPECT_EQ(out.fb.pixels[5 * 1024 + 5], 15);
+    EXPECT_EQ(graphresized(), 0) << "a size refused once is not asked for again";
+    EXPECT_TRUE(platform::graphicson());
+
+    setgraphmode(3);
+    EXPECT_EQ(graphresult(), errinvalidmode);  // VGA has modes 0 to 2
+    restorecrtmode();
+    platform::usesizing({});
+    platform::usedisplay(nullptr);
+}
+
+}  // namespace
