@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     std::unique_ptr<platform::display> screen;
     std::string message;
-    if (platform::makescreen(true, 0, platform::scaling::fit, screen, message) >= 0) {
+    if (platform::makescreen(true, 0, platform::scaling::fit, screen, message).now) {
         std::fputs(message.c_str(), stderr);
         return 1;
     }

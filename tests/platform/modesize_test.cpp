@@ -62,7 +62,7 @@ TEST(ModeAtASize, KeepsAllOfTheModeButItsSize) {
 
 TEST(ModeAtASize, TheDriverAndModeAreChosenFirst) {
     const atsize size(1920, 1080);
-    testsupport::screen scr;
+    testsupport::memdisplay scr;
     platform::usedisplay(&scr);
     registerdrivers();
     int16_t driver = 0, mode = 0;

@@ -74,7 +74,7 @@ std::string flowed(const std::string& text) {
 
 TEST(Usage, TheHelpAndTheManualPageNameTheSizeRange) {
     const std::string range = flowed(platform::sizerange);
-    EXPECT_NE(flowed(platform::usagetext()).find(range), std::string::npos);
+    EXPECT_NE(flowed(platform::usagetext(defaultmodeof)).find(range), std::string::npos);
     const std::string page = testsupport::readfile(TESTCARD_SOURCE_DIR "/docs/testcard.1");
     EXPECT_NE(flowed(page).find(range), std::string::npos);
 }
