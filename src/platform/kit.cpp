@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/picture.h"
 #include "platform/raster.h"
+#include "platform/rectbatch.h"
 #include "platform/signals.h"
 
 struct kitdriver {
@@ -71,6 +72,9 @@ struct kitstate {
     std::string closefailure;  // why the last close could not deliver the picture
     // Rectangles (bars, straight lines, points) not yet painted; see queue().
     std::vector<rectfill> queued;
+    // The raster routines' work spaces, kept while a mode is set.
+    rectbatch batch;
+    floodspace flood;
 };
 
 kitstate kit;
@@ -95,7 +99,7 @@ bool drawing() {
 void flushqueue() {
     if (kit.queued.empty()) return;
     try {
-        fillrects(kit.fb, kit.queued.data(), kit.queued.size());
+        kit.batch.fill(kit.fb, kit.queued.data(), kit.queued.size());
     } catch (const std::bad_alloc&) {
         // Without work space, one rectangle after another gives the same picture.
         for (const rectfill& r : kit.queued) fillrect(kit.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
@@ -326,6 +330,8 @@ void restorecrtmode() {
     kit.pixels.clear();
     kit.pixels.shrink_to_fit();
     kit.fb = framebuffer{};
+    kit.batch = rectbatch{};
+    kit.flood = floodspace{};
 }
 
 // In text mode the getters report 0 and square pixels.
@@ -408,7 +414,8 @@ void fillellipse(int16_t x, int16_t y, int16_t xradius, int16_t yradius) {
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
     if (!drawingnow()) return;
-    if (!floodregion(kit.fb, x, y, reduced(border), currentfill())) kit.lasterror = errnofloodmem;
+    if (!floodregion(kit.fb, x, y, reduced(border), currentfill(), kit.flood))
+        kit.lasterror = errnofloodmem;
 }
 
 void outtextxy(int16_t x, int16_t y, const char* text) {

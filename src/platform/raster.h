@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -29,17 +30,7 @@ struct fillspec {
 void fillrect(const framebuffer& fb, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
               const fillspec& fill);
 
-// One rectangle to fill, corners in either order, as fillrect takes it.
-struct rectfill {
-    int32_t x1, y1, x2, y2;
-    fillspec fill;
-};
-
-// Fills the rectangles in order, exactly as that many fillrect calls would, but a row at
-// a time: each row is visited once and every rectangle that crosses it is painted there
-// in turn. A run of narrow bars (a grid, gratings, one bar per colour) then writes each
-// row's cache lines together instead of walking down the screen once per bar.
-void fillrects(const framebuffer& fb, const rectfill* rects, size_t count);
+// Many rectangles at once, a row at a time: rectbatch (rectbatch.h).
 
 // The segment with both end points, as a Bresenham walk along the longer axis; the walk
 // always runs from the lower end, so a line and its reverse cover the same pixels.
@@ -58,10 +49,26 @@ void drawarc(const framebuffer& fb, int32_t cx, int32_t cy, int32_t start, int32
 void fillellipsearea(const framebuffer& fb, int32_t cx, int32_t cy, int32_t rx, int32_t ry,
                      const fillspec& fill);
 
+// The flood fill's work space: a bit per pixel for what the fill has taken (clear
+// between fills), the seeds still to look at and the stretches found. Its storage is
+// kept from fill to fill; it holds nothing else between them, so one work space can
+// serve any framebuffer, but two fills at the same time need one each.
+struct floodspace {
+    struct seed {
+        int32_t x, y;
+    };
+    struct stretch {
+        int32_t y, x1, x2;
+    };
+    std::vector<uint64_t> taken;
+    std::vector<seed> seeds;
+    std::vector<stretch> stretches;
+};
+
 // Fills the 4-connected region around the seed that holds no pixel of colour `border`.
 // Returns false, having painted nothing, when the work space cannot be had.
 bool floodregion(const framebuffer& fb, int32_t x, int32_t y, uint8_t border,
-                 const fillspec& fill);
+                 const fillspec& fill, floodspace& work);
 
 // Draws text in the built-in 8 x 8 font, each font pixel a scale x scale square, cells
 // advancing 8 * scale pixels to the right. Only set pixels are painted.

@@ -1,4 +1,5 @@
 #include "platform/raster.h"
+#include "platform/rectbatch.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST(DrawArc, WrapsThroughZeroAndFullCircleIsClosed) {
     platform::drawarc(halves.fb, 10, 10, 180, 360, 7, 7, 1);
     EXPECT_EQ(full.rows(), halves.rows());
     // Closed: a 4-connected fill from the centre never leaves the circle.
-    platform::floodregion(full.fb, 10, 10, 1, solidfill(2));
+    platform::floodspace work;
+    platform::floodregion(full.fb, 10, 10, 1, solidfill(2), work);
     EXPECT_EQ(full.at(0, 0), 0);
     EXPECT_EQ(full.at(10, 10), 2);
 }
@@ -180,7 +182,8 @@ TEST(FloodRegion, FourConnectedAndStopsAtTheBorder) {
     // A diagonal line of the border colour: a 4-connected fill cannot cross it.
     for (int i = 0; i < 5; ++i) g.fb.pixels[i * 9 + i + 2] = 9;
     g.fb.pixels[0] = 5;  // a pixel of another colour is not a border
-    ASSERT_TRUE(platform::floodregion(g.fb, 0, 4, 9, solidfill(7)));
+    platform::floodspace work;
+    ASSERT_TRUE(platform::floodregion(g.fb, 0, 4, 9, solidfill(7), work));
     EXPECT_EQ(g.rows(),
               "779......\n"
               "7779.....\n"
@@ -194,16 +197,18 @@ TEST(FloodRegion, PatternFillCoversTheRegionWithoutLooping) {
     // region must still be found whole and the fill must end.
     guarded g(12, 6);
     fillspec f{.rows = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, .colour = 9};
-    ASSERT_TRUE(platform::floodregion(g.fb, 5, 3, 9, f));
+    platform::floodspace work;
+    ASSERT_TRUE(platform::floodregion(g.fb, 5, 3, 9, f, work));
     EXPECT_EQ(g.count(9), 36);
     EXPECT_EQ(g.count(0), 36);
 }
 
 TEST(FloodRegion, SeedOnTheBorderOrOffScreenDoesNothing) {
     guarded g(5, 5, 9);
-    EXPECT_TRUE(platform::floodregion(g.fb, 2, 2, 9, solidfill(1)));
-    EXPECT_TRUE(platform::floodregion(g.fb, -1, 2, 0, solidfill(1)));
-    EXPECT_TRUE(platform::floodregion(g.fb, 2, 5, 0, solidfill(1)));
+    platform::floodspace work;
+    EXPECT_TRUE(platform::floodregion(g.fb, 2, 2, 9, solidfill(1), work));
+    EXPECT_TRUE(platform::floodregion(g.fb, -1, 2, 0, solidfill(1), work));
+    EXPECT_TRUE(platform::floodregion(g.fb, 2, 5, 0, solidfill(1), work));
     EXPECT_EQ(g.count(9), 25);
 }
 
@@ -216,6 +221,7 @@ TEST(FloodRegion, SameRegionAsAPixelByPixelSearch) {
         seed = seed * 1103515245U + 12345U;
         return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
     };
+    platform::floodspace work;  // one for every round, as the kit keeps one
     for (int round = 0; round < 2000; ++round) {
         const int32_t w = 1 + next(40);
         const int32_t h = 1 + next(25);
@@ -249,7 +255,7 @@ TEST(FloodRegion, SameRegionAsAPixelByPixelSearch) {
             }
         }
         std::vector<uint8_t> before(g.fb.pixels, g.fb.pixels + w * h);
-        ASSERT_TRUE(platform::floodregion(g.fb, sx, sy, border, solidfill(7)));
+        ASSERT_TRUE(platform::floodregion(g.fb, sx, sy, border, solidfill(7), work));
         for (int32_t i = 0; i < w * h; ++i) {
             const auto k = static_cast<size_t>(i);
             ASSERT_EQ(g.fb.pixels[i], inside[k] != 0 ? 7 : before[k])
@@ -266,7 +272,8 @@ TEST(FloodRegion, FillsAWholeLargeScreenWithoutRecursion) {
     for (int y = 1; y < 768; y += 2)
         for (int x = 0; x < 1024; ++x)
             if (!((y / 2) % 2 == 0 ? x == 1023 : x == 0)) g.fb.pixels[y * 1024 + x] = 9;
-    ASSERT_TRUE(platform::floodregion(g.fb, 0, 0, 9, solidfill(1)));
+    platform::floodspace work;
+    ASSERT_TRUE(platform::floodregion(g.fb, 0, 0, 9, solidfill(1), work));
     EXPECT_EQ(g.at(0, 767), 1);
     EXPECT_EQ(g.count(0), 0);
 }
@@ -303,6 +310,7 @@ TEST(DrawText, CellsAdvanceAndClip) {
 TEST(Extremes, EveryPrimitiveStaysInsideTheFramebuffer) {
     const int32_t values[] = {-32768, -32767, -1, 0, 1, 6, 12, 32766, 32767};
     guarded g(13, 7);
+    platform::floodspace work;
     for (int32_t a : values)
         for (int32_t b : values) {
             platform::fillrect(g.fb, a, b, b, a, solidfill(1));
@@ -313,7 +321,7 @@ TEST(Extremes, EveryPrimitiveStaysInsideTheFramebuffer) {
             platform::drawarc(g.fb, a, b, 10, 350, 7, b, 5);
             platform::fillellipsearea(g.fb, 6, 3, a, b, solidfill(6));
             platform::fillellipsearea(g.fb, a, b, b, a, solidfill(6));
-            platform::floodregion(g.fb, a, b, 1, solidfill(7));
+            platform::floodregion(g.fb, a, b, 1, solidfill(7), work);
         }
     EXPECT_TRUE(g.guardsintact());
 }
@@ -331,6 +339,7 @@ TEST(FillRects, SameAsOneRectangleAfterAnother) {
         seed = seed * 1103515245U + 12345U;
         return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
     };
+    platform::rectbatch batch;  // one for every round, as the kit keeps one
     for (int round = 0; round < 200; ++round) {
         guarded batched(37, 29, 3), single(37, 29, 3);
         std::vector<platform::rectfill> rects;
@@ -347,7 +356,7 @@ TEST(FillRects, SameAsOneRectangleAfterAnother) {
             }
             rects.push_back(r);
         }
-        platform::fillrects(batched.fb, rects.data(), rects.size());
+        batch.fill(batched.fb, rects.data(), rects.size());
         for (const auto& r : rects) platform::fillrect(single.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
         ASSERT_EQ(batched.rows(), single.rows()) << "round " << round;
         ASSERT_TRUE(batched.guardsintact());
@@ -363,7 +372,8 @@ TEST(FillRects, GridColumnsAndTheBarsThatCrossThem) {
     for (int y = 2; y < 29; y += 7) rects.push_back({0, y, 36, y, fillspec{.colour = 15}});
     rects.push_back({5, 10, 20, 14, fillspec{.colour = 4}});
     rects.push_back({4, 12, 4, 27, fillspec{.colour = 15}});
-    platform::fillrects(batched.fb, rects.data(), rects.size());
+    platform::rectbatch batch;
+    batch.fill(batched.fb, rects.data(), rects.size());
     for (const auto& r : rects) platform::fillrect(single.fb, r.x1, r.y1, r.x2, r.y2, r.fill);
     EXPECT_EQ(batched.rows(), single.rows());
     EXPECT_EQ(batched.at(7, 20), 15);
