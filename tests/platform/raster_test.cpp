@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -378,6 +380,133 @@ TEST(FillRects, GridColumnsAndTheBarsThatCrossThem) {
     EXPECT_EQ(batched.rows(), single.rows());
     EXPECT_EQ(batched.at(7, 20), 15);
     EXPECT_EQ(batched.at(8, 20), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Two framebuffers, each with work spaces of its own, drawn step by step in turn or on
+// two threads at once, must each come out exactly as when drawn alone: the raster
+// routines keep nothing from call to call outside the work spaces they are handed.
+class TwoFramebuffers : public ::testing::Test {
+protected:
+    // One step of a scene: a batch of rectangles, or (with no rectangles) a flood fill
+    // from (x, y) up to pixels of colour 9.
+    struct step {
+        std::vector<platform::rectfill> rects;
+        int32_t x = 0, y = 0;
+        fillspec fill;
+    };
+    struct workspaces {
+        platform::rectbatch batch;
+        platform::floodspace flood;
+    };
+    struct picture {
+        int32_t w, h;
+        std::vector<step> steps;
+    };
+
+    // Bars, columns, patterns and frames of the border colour, with flood fills into
+    // the regions the frames close off; the two pictures differ in width, so that work
+    // kept for one would be laid out wrongly for the other.
+    static picture scene(uint32_t seed, int32_t w, int32_t h) {
+        auto next = [&seed](int32_t lo, int32_t hi) {
+            seed = seed * 1103515245U + 12345U;
+            return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+        };
+        picture p{w, h, {}};
+        for (int i = next(12, 30); i > 0; --i) {
+            step s;
+            s.fill.colour = static_cast<uint8_t>(next(0, 15));
+            if (next(0, 2) == 0) {
+                s.x = next(-2, w + 1);
+                s.y = next(-2, h + 1);
+                if (next(0, 1) == 0) s.fill.rows[next(0, 7)] = 0x5A;
+                p.steps.push_back(s);
+                continue;
+            }
+            for (int k = next(1, 12); k > 0; --k) {
+                const int32_t x1 = next(-3, w + 2), y1 = next(-3, h + 2);
+                const int32_t x2 = next(-3, w + 2), y2 = next(-3, h + 2);
+                fillspec f{.colour = static_cast<uint8_t>(next(0, 15))};
+                if (next(0, 4) == 0) {  // a frame: four one-pixel sides
+                    f.colour = 9;
+                    s.rects.push_back({x1, y1, x2, y1, f});
+                    s.rects.push_back({x1, y2, x2, y2, f});
+                    s.rects.push_back({x1, y1, x1, y2, f});
+                    s.rects.push_back({x2, y1, x2, y2, f});
+                    continue;
+                }
+                if (next(0, 3) == 0) f.rows[next(0, 7)] = 0x3C;
+                s.rects.push_back({x1, y1, x2, y2, f});
+            }
+            p.steps.push_back(s);
+        }
+        return p;
+    }
+
+    static void draw(const framebuffer& fb, const step& s, workspaces& work) {
+        if (s.rects.empty())
+            EXPECT_TRUE(platform::floodregion(fb, s.x, s.y, 9, s.fill, work.flood));
+        else
+            work.batch.fill(fb, s.rects.data(), s.rects.size());
+    }
+
+    static std::string alone(const picture& p) {
+        guarded g(p.w, p.h, 3);
+        workspaces work;
+        for (const step& s : p.steps) draw(g.fb, s, work);
+        return g.rows();
+    }
+
+    static constexpr int rounds = 50;
+    static picture first(int round) { return scene(2 * static_cast<uint32_t>(round) + 1, 37, 29); }
+    static picture second(int round) { return scene(2 * static_cast<uint32_t>(round) + 2, 69, 13); }
+};
+
+TEST_F(TwoFramebuffers, DrawnInTurn) {
+    for (int round = 0; round < rounds; ++round) {
+        const picture p[2] = {first(round), second(round)};
+        guarded a(p[0].w, p[0].h, 3), b(p[1].w, p[1].h, 3);
+        workspaces wa, wb;
+        for (size_t i = 0; i < std::max(p[0].steps.size(), p[1].steps.size()); ++i) {
+            if (i < p[0].steps.size()) draw(a.fb, p[0].steps[i], wa);
+            if (i < p[1].steps.size()) draw(b.fb, p[1].steps[i], wb);
+        }
+        ASSERT_EQ(a.rows(), alone(p[0])) << "round " << round;
+        ASSERT_EQ(b.rows(), alone(p[1])) << "round " << round;
+        ASSERT_TRUE(a.guardsintact() && b.guardsintact());
+    }
+}
+
+TEST_F(TwoFramebuffers, DrawnOnTwoThreadsAtOnce) {
+    for (int round = 0; round < rounds; ++round) {
+        const picture p[2] = {first(round), second(round)};
+        const std::string want[2] = {alone(p[0]), alone(p[1])};
+        guarded a(p[0].w, p[0].h), b(p[1].w, p[1].h);
+        int wrong[2] = {0, 0};
+        std::latch start(2);
+        // Each thread draws its picture over and over, from the same background, so
+        // that the two keep running at the same time.
+        auto paint = [&start](guarded& g, const picture& pic, const std::string& expected,
+                              int& mismatches) {
+            workspaces work;
+            start.arrive_and_wait();
+            for (int pass = 0; pass < 20; ++pass) {
+                std::memset(g.fb.pixels, 3, static_cast<size_t>(pic.w * pic.h));
+                for (const step& s : pic.steps) draw(g.fb, s, work);
+                mismatches += g.rows() != expected ? 1 : 0;
+            }
+        };
+        std::thread other(paint, std::ref(b), std::cref(p[1]), std::cref(want[1]),
+                          std::ref(wrong[1]));
+        paint(a, p[0], want[0], wrong[0]);
+        other.join();
+        ASSERT_EQ(wrong[0], 0) << "round " << round;
+        ASSERT_EQ(wrong[1], 0) << "round " << round;
+        ASSERT_TRUE(a.guardsintact() && b.guardsintact());
+    }
 }
 
 }  // namespace
