@@ -3,9 +3,10 @@
 // The canvas's backing store is the viewport in real device pixels (its CSS size times
 // devicePixelRatio), so the browser scales nothing. The mode's 8-bit framebuffer is
 // expanded through the mode's palette, each pixel into one whole block of device pixels
-// (wholefactors.h), into a 32-bit RGBA copy of the canvas kept here, which is put on the
-// canvas with putImageData. After the first picture only the rectangle that changed
-// since the picture last shown is expanded and put: once a second, the seconds field.
+// (placeinteger, placement.h), into a 32-bit RGBA copy of the canvas kept here, which is
+// put on the canvas with putImageData. After the first picture only the rectangle that
+// changed since the picture last shown is expanded and put: once a second, the seconds
+// field.
 // A mode larger than the viewport is put at its own size, and the page shrinks it to fit.
 //
 // Waiting: with no keystroke waiting, bioskey(1) gives the browser its event loop until
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "platform/keyboard_page.h"
-#include "platform/wholefactors.h"
+#include "platform/placement.h"
 
 namespace platform {
 namespace {
@@ -149,7 +150,7 @@ private:
     void layout(int32_t w, int32_t h) {
         vieww_ = w;
         viewh_ = h;
-        place_ = wholefactors(*mode_, w, h);
+        place_ = placeinteger(*mode_, w, h);
         picturew_ = w;
         pictureh_ = h;
         if (place_.x < 0 || place_.y < 0) {
