@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/signals.h"
+#include "platform/sigmask.h"
 
 namespace platform {
 namespace {
@@ -226,29 +227,17 @@ int setattr(int fd, const termios& t) {
     }
 }
 
-// Blocks, on this thread, the signals whose handlers change the terminal's settings, so
-// that no handler cuts in between a change and the record of it.
-class handlersheld {
-public:
-    handlersheld() {
-        sigset_t s;
-        sigemptyset(&s);
-        for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&s, signo);
-        ::pthread_sigmask(SIG_BLOCK, &s, &before_);
-    }
-    ~handlersheld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    handlersheld(const handlersheld&) = delete;
-    handlersheld& operator=(const handlersheld&) = delete;
-
-private:
-    sigset_t before_{};
-};
+// The signals whose handlers change the terminal's settings: held off while the settings
+// change, so that no handler cuts in between a change and the record of it.
+signalsheld terminalhandlersheld() {
+    return signalsheld{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+}
 
 // Non-canonical mode without echo for one scope, however the scope is left.
 class rawmode {
 public:
     explicit rawmode(int fd) {
-        const handlersheld held;
+        const signalsheld held = terminalhandlersheld();
         termios t{};
         if (::tcgetattr(fd, &t) != 0) return;  // not a terminal after all: read as it is
         saved = t;
@@ -266,7 +255,7 @@ public:
     }
     ~rawmode() {
         if (fd_ < 0) return;
-        const handlersheld held;
+        const signalsheld held = terminalhandlersheld();
         setattr(fd_, saved);
         rawfd.store(-1, std::memory_order_release);
     }

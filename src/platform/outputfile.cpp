@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/signals.h"
+#include "platform/sigmask.h"
 #include "platform/standardfds.h"
 
 namespace platform {
@@ -26,23 +27,6 @@ namespace {
 constexpr int maxlinks = 40;  // as many as the kernel follows in one path
 
 std::string text(int error) { return std::strerror(error); }
-
-// Every signal held off on this thread for one scope: for steps that no handler, and no
-// ending but SIGKILL, may come between.
-class signalsheld {
-public:
-    signalsheld() {
-        sigset_t all;
-        sigfillset(&all);
-        ::pthread_sigmask(SIG_BLOCK, &all, &before_);
-    }
-    ~signalsheld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    signalsheld(const signalsheld&) = delete;
-    signalsheld& operator=(const signalsheld&) = delete;
-
-private:
-    sigset_t before_{};
-};
 
 // Hidden names for a file on its way into place: ".testcard-" and six characters, short
 // enough beside any name the file system takes.
@@ -176,6 +160,12 @@ bool linkable(int fd) {
 
 outputfile::~outputfile() { abandon(); }
 
+bool outputfile::fail(std::string& reason, const std::string& why) {
+    reason = why;
+    abandon();
+    return false;
+}
+
 bool outputfile::open(const std::string& path, std::string& reason) {
     abandon();
     struct sigaction ignore {};
@@ -212,9 +202,7 @@ bool outputfile::open(const std::string& path, std::string& reason) {
             // Nothing can be made among a process's descriptors (/dev/fd/N of one that is
             // not open).
             if (error != ENOENT || onprocfs(dir_)) {
-                reason = text(error);
-                abandon();
-                return false;
+                return fail(reason, text(error));
             }
             replaces_ = false;
             return opennew(reason);
@@ -225,9 +213,7 @@ bool outputfile::open(const std::string& path, std::string& reason) {
             return opennew(reason);
         }
         if (S_ISDIR(st.st_mode)) {
-            reason = text(EISDIR);
-            abandon();
-            return false;
+            return fail(reason, text(EISDIR));
         }
         if (!S_ISLNK(st.st_mode)) return openinplace(st, reason);
         if (onprocfs(dir_)) return openlinked(reason);
@@ -258,9 +244,7 @@ bool outputfile::open(const std::string& path, std::string& reason) {
                 error = errno;
             }
         }
-        reason = text(error);
-        abandon();
-        return false;
+        return fail(reason, text(error));
     }
 }
 
@@ -274,16 +258,12 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
         const int n = std::snprintf(address.sun_path, sizeof address.sun_path,
                                     "/proc/self/fd/%d/%s", dir_, name_.c_str());
         if (n < 0 || static_cast<size_t>(n) >= sizeof address.sun_path) {
-            reason = text(ENAMETOOLONG);
-            abandon();
-            return false;
+            return fail(reason, text(ENAMETOOLONG));
         }
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd_ < 0 ||
             ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-            reason = text(errno);
-            abandon();
-            return false;
+            return fail(reason, text(errno));
         }
         kind_ = kind::inplace;
         return true;
@@ -294,9 +274,7 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
         fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-        reason = text(errno);
-        abandon();
-        return false;
+        return fail(reason, text(errno));
     }
     kind_ = kind::inplace;
     if (S_ISREG(st.st_mode)) {
@@ -309,9 +287,7 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
         return opennew(reason);
     }
     if (::isatty(fd_) == 1) {
-        reason = "it is a terminal";
-        abandon();
-        return false;
+        return fail(reason, "it is a terminal");
     }
     return true;
 }
@@ -325,14 +301,10 @@ bool outputfile::openlinked(std::string& reason) {
     // started without (and that /dev/null only stands in for) is one the user could mean.
     const bool none = number >= 0 && (number == dir_ || filledstandardfd(number));
     if (none || ::fstatat(dir_, name_.c_str(), &linked, 0) != 0) {
-        reason = text(none ? ENOENT : errno);
-        abandon();
-        return false;
+        return fail(reason, text(none ? ENOENT : errno));
     }
     if (S_ISDIR(linked.st_mode)) {
-        reason = text(EISDIR);
-        abandon();
-        return false;
+        return fail(reason, text(EISDIR));
     }
     // One of this process's descriptors, open for writing: written through that very
     // descriptor, at its offset and with its flags, as "-" does for standard output.
@@ -347,21 +319,15 @@ bool outputfile::openlinked(std::string& reason) {
         fd_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         struct stat st {};
         if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) {
-            reason = text(errno);
-            abandon();
-            return false;
+            return fail(reason, text(errno));
         }
     }
     if (fd_ < 0) {
-        reason = text(errno);
-        abandon();
-        return false;
+        return fail(reason, text(errno));
     }
     kind_ = kind::inplace;
     if (::isatty(fd_) == 1) {
-        reason = "it is a terminal";
-        abandon();
-        return false;
+        return fail(reason, "it is a terminal");
     }
     return true;
 }
@@ -381,9 +347,7 @@ bool outputfile::opennew(std::string& reason) {
         fd_ = -1;
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         // EISDIR and EINVAL come from kernels that do not know O_TMPFILE.
-        reason = text(errno);
-        abandon();
-        return false;
+        return fail(reason, text(errno));
     }
     for (int tries = 0; tries < 100; ++tries) {
         hiddenname name;
@@ -398,9 +362,7 @@ bool outputfile::opennew(std::string& reason) {
         }
         if (errno != EEXIST) break;
     }
-    reason = text(errno);
-    abandon();
-    return false;
+    return fail(reason, text(errno));
 }
 
 // Links the unnamed file in: straight to its name when there was no file, else to a
@@ -446,9 +408,7 @@ bool outputfile::commit(std::string& reason) {
         case kind::placed: break;
     }
     if (error != 0) {
-        reason = text(error);
-        abandon();
-        return false;
+        return fail(reason, text(error));
     }
     if (kind_ == kind::placed) {
         // Make the new name itself durable.

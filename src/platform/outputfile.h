@@ -66,6 +66,8 @@ private:
     int place();
     int placeunnamed();
     void abandon();
+    // Gives up on the target: `why` becomes the reason, nothing is left. Returns false.
+    bool fail(std::string& reason, const std::string& why);
 
     kind kind_ = kind::none;
     int fd_ = -1;
