@@ -14,6 +14,8 @@
 //
 // The console keyboard's guard (consoleguard.h) and the watch for a display that went
 // away (displaywatch.h) know nothing of SDL; this layer tells them when its video runs.
+// Every stretch of calls that can wait for the display server runs inside an
+// answerwatch (watchdog.h), so a server that stops answering ends the run.
 #include "platform/display_sdl.h"
 
 #include <SDL.h>
@@ -39,6 +41,7 @@
 #include "platform/presentrule.h"
 #include "platform/signals.h"
 #include "platform/waitdeadline.h"
+#include "platform/watchdog.h"
 #include "platform/windowsize.h"
 
 namespace platform {
@@ -86,6 +89,7 @@ public:
     bool start() {
         if (up_) return true;
         if (failed_) return false;
+        const answerwatch watch;  // the connection and its first round trips
         sethints();
         guardconsole();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -111,6 +115,7 @@ public:
     // reached the console all the same is dropped, so it never reaches the shell.
     void stop() {
         if (!up_) return;
+        const answerwatch watch;
         unwatchx11();
         SDL_Quit();
         up_ = false;
@@ -278,6 +283,7 @@ public:
     sdlscreen(bool window, int monitor, scaling how)
         : window_(window), monitor_(monitor), how_(how) {}
     ~sdlscreen() override {
+        const answerwatch watch;
         closewindow();
         video_.stop();
     }
@@ -291,6 +297,7 @@ public:
     // Opens the window (for `mode`, at its own size) when it is not open yet, and
     // answers its size in real pixels.
     outputsize measure(const modeinfo& mode) override {
+        const answerwatch watch;  // the window, its size
         if (win_ == nullptr) {
             mode_ = &mode;
             pic_ = picture{mode.width, mode.height, 1, false, false};
@@ -303,6 +310,7 @@ public:
     // anew) stays; only its texture changes.
     int16_t open(const modeinfo& mode, const framebuffer& fb) override {
         if (!video_.start()) return errnotdetected;
+        const answerwatch watch;  // the window, the first picture
         mode_ = &mode;
         fb_ = fb;
         pic_ = kitpicture();
@@ -321,6 +329,7 @@ public:
     }
 
     uint16_t peekkey() override {
+        const answerwatch watch;
         resized_ = false;
         pump();
         show();
@@ -333,6 +342,7 @@ public:
 
     uint16_t takekey() override {
         for (;;) {
+            const answerwatch watch;  // one wait at a time: the key may take its time
             pump();
             show();
             if (!keys_.empty()) {
@@ -345,6 +355,7 @@ public:
     }
 
     bool close(std::string& /*failure*/) override {
+        const answerwatch watch;
         closewindow();
         video_.stop();
         return true;

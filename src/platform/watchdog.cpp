@@ -1,0 +1,105 @@
+#include "platform/watchdog.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "platform/signals.h"
+
+namespace platform {
+namespace {
+
+// The stretch going on, for the watchdog: 0 for none, `gaveup` once the watchdog has
+// claimed it. The thread that talks to the display sets it and takes it back with a
+// compare-and-swap, so a stretch either ends or is given up on, never both.
+constexpr uint64_t gaveup = ~uint64_t{0};
+std::atomic<uint64_t> current{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+
+uint64_t laststretch = 0;  // the number of the last stretch begun (this thread only)
+int depth = 0;             // the answerwatch scopes open (this thread only)
+
+int64_t steadyms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+void sleepstep() {
+    timespec left{0, answerclock::step * 1'000'000};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+    }
+}
+
+// Only async-signal-safe steps from the moment it gives up: the other thread is inside
+// the display's library, holding whatever it holds.
+[[noreturn]] void giveup() {
+    static constexpr char text[] = "testcard: the display does not answer\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+    endwithoutdisplay(254);
+}
+
+extern "C" void* watch(void*) {
+    answerclock clock;
+    for (;;) {
+        sleepstep();
+        uint64_t seen = current.load(std::memory_order_acquire);
+        if (seen == gaveup || !clock.look(steadyms(), seen)) continue;
+        if (current.compare_exchange_strong(seen, gaveup, std::memory_order_acq_rel)) giveup();
+    }
+}
+
+// Starts the watchdog once. It takes no signal: the handlers run on the other threads,
+// and a write of its message from a background job is not stopped by SIGTTOU.
+void startwatchdog() {
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) == 0) {
+        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        ::pthread_create(&thread, &attr, watch, nullptr);  // none: the run goes on unwatched
+        ::pthread_attr_destroy(&attr);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
+
+answerwatch::answerwatch() {
+    if (depth++ > 0) return;
+    startwatchdog();
+    current.store(++laststretch, std::memory_order_release);
+}
+
+answerwatch::~answerwatch() {
+    if (--depth > 0) return;
+    uint64_t mine = laststretch;
+    if (current.compare_exchange_strong(mine, 0, std::memory_order_acq_rel)) return;
+    // The watchdog gave up on this stretch just as it ended, and is ending the process.
+    for (;;) ::pause();
+}
+
+bool answerclock::look(int64_t now, uint64_t stretch) {
+    if (stretch == 0 || stretch != stretch_) {
+        stretch_ = stretch;
+        last_ = now;
+        waited_ = 0;
+        return false;
+    }
+    waited_ += std::clamp<int64_t>(now - last_, 0, longeststep);
+    last_ = now;
+    return waited_ >= answerlimit;
+}
+
+}  // namespace platform
