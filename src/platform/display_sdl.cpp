@@ -16,6 +16,10 @@
 // away (displaywatch.h) know nothing of SDL; this layer tells them when its video runs.
 // Every stretch of calls that can wait for the display server runs inside an
 // answerwatch (watchdog.h), so a server that stops answering ends the run.
+//
+// Stopping (Ctrl+Z): while graphics is on the signal handler only records the stop; the
+// wait loop hides the window, lets the process stop, and shows the window again once it
+// is continued (signals.h).
 #include "platform/display_sdl.h"
 
 #include <SDL.h>
@@ -491,11 +495,12 @@ private:
     }
 
     // Waits until a keystroke arrives or the second changes, within the wait's deadline;
-    // checks for a signal after every wait.
+    // checks for a signal after every wait, and for a stop before each.
     void waitforinput() {
         if (!video_.up()) return;
         const waitdeadline wait(steadyms(), intosecond());
         for (;;) {
+            if (stoprequested()) stopforshell();
             const int64_t now = steadyms();
             if (wait.left(now) <= 0) return;
             SDL_Event e;
@@ -507,6 +512,40 @@ private:
             if (!keys_.empty() || resized_) return;
             show();  // an exposed or resized window is drawn again at once
         }
+    }
+
+    // A stopped program cannot draw its picture, and a full screen left up would cover
+    // the desktop with a frozen card while the user is at the shell: the window goes
+    // before the stop and comes back, drawn whole, after it. On the bare console there
+    // is nothing to show instead; the stop gives its keyboard back all the same.
+    void stopforshell() {
+        const bool hide = win_ != nullptr && !video_.onconsole();
+        if (hide) hidewindow();
+        stopnow();
+        if (hide) showwindow();
+        rule_.windowasks();
+    }
+
+    // A window is minimised, as any other; a full screen is taken down (unmapped), which
+    // needs no window manager. Either request has reached the server when this returns.
+    void hidewindow() {
+        if (window_)
+            SDL_MinimizeWindow(win_);
+        else
+            SDL_HideWindow(win_);
+        SDL_PumpEvents();
+    }
+
+    // SDL restores only a window it knows to be minimised, and the window manager said so
+    // after the stop began: its events are read first.
+    void showwindow() {
+        SDL_PumpEvents();
+        if (window_)
+            SDL_RestoreWindow(win_);
+        else
+            SDL_ShowWindow(win_);
+        SDL_RaiseWindow(win_);
+        SDL_PumpEvents();
     }
 
     // SDL cannot sleep on the console's input devices and would poll them every

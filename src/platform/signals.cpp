@@ -27,6 +27,7 @@ step retakesteps[maxsteps] = {};
 std::atomic<int> nstop{0};
 
 std::atomic<int> pending{0};
+std::atomic<int> stoprequest{0};  // a SIGTSTP that came while graphics was on
 std::atomic<int> ingraphics{0};
 std::atomic<unsigned> continued{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -59,8 +60,19 @@ extern "C" void onending(int signo) {
     ::_exit(128 + signo);
 }
 
-extern "C" void onstop(int signo) {
-    const int saved = errno;
+// The signals no handler may cut into: every handler of this file runs with them held.
+sigset_t handlermask() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : endings) sigaddset(&mask, s);
+    sigaddset(&mask, SIGTSTP);
+    sigaddset(&mask, SIGCONT);
+    return mask;
+}
+
+// A stop by `signo`, with the handlers' signals held: the release steps, the stop itself,
+// and the retake steps once the process goes on.
+void stopby(int signo) {
     runrelease();
     // Stop the way the default action does, so that the shell sees a stop by this very
     // signal; a process group that no shell could resume ignores it, as it would
@@ -79,6 +91,20 @@ extern "C" void onstop(int signo) {
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::sigaction(signo, &mine, nullptr);
     runretake();
+}
+
+extern "C" void onstop(int signo) {
+    const int saved = errno;
+    if (ingraphics != 0) {
+        stoprequest = signo;
+        // Graphics may have gone off on another thread meanwhile, without seeing the
+        // request; whichever side takes the request back stops.
+        if (ingraphics != 0 || stoprequest.exchange(0) == 0) {
+            errno = saved;
+            return;
+        }
+    }
+    stopby(signo);
     errno = saved;
 }
 
@@ -157,11 +183,7 @@ void install(int signo, void (*handler)(int), int flags, const sigset_t& mask) {
 void installsignals() {
     // No handler runs inside another: a stop cannot cut into a restore, nor an ending
     // into a retake.
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int s : endings) sigaddset(&mask, s);
-    sigaddset(&mask, SIGTSTP);
-    sigaddset(&mask, SIGCONT);
+    const sigset_t mask = handlermask();
     // No SA_RESTART for the endings: a blocking wait in graphics returns, so the layer
     // notices the signal. A stop and a continue need not disturb anyone's wait.
     for (int s : endings) install(s, onending, 0, mask);
@@ -191,7 +213,20 @@ void onsignalstop(void (*release)(), void (*retake)()) {
 
 int pendingsignal() { return pending; }
 
+bool stoprequested() { return stoprequest != 0; }
+
+void stopnow() {
+    // Held as in the handler, so that neither an ending nor another stop cuts in; a
+    // continue that comes meanwhile is taken when they are let through again.
+    const sigset_t mask = handlermask();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &mask, &before);
+    if (const int signo = stoprequest.exchange(0); signo != 0) stopby(signo);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 void endbysignal(int signo) {
+    stoprequest = 0;  // the ending wins over a stop that waits
     restorecrtmode();
     ingraphics = 0;
     runrestore();
@@ -204,7 +239,10 @@ void endwithoutdisplay(int status) {
     ::_exit(status);
 }
 
-void signalsingraphics(bool on) { ingraphics = on ? 1 : 0; }
+void signalsingraphics(bool on) {
+    ingraphics = on ? 1 : 0;
+    if (!on && stoprequested()) stopnow();
+}
 
 void catchotherendings(bool on) {
     if (!on) {

@@ -5,7 +5,8 @@
 // control) stays ignored.
 //
 // Stopping: on SIGTSTP (Ctrl+Z) what a stopped process must not hold is given back, then
-// the process stops as it would without a handler; on SIGCONT it is taken again.
+// the process stops as it would without a handler; on SIGCONT it is taken again. While
+// graphics is on the stop waits for the display layer (see stoprequested()).
 //
 // The other signals that end a process by default (SIGUSR1, SIGALRM, SIGPIPE, the
 // real-time signals and the like) are left at their default, except while something
@@ -38,11 +39,22 @@ void onsignalstop(void (*release)(), void (*retake)());
 int pendingsignal();
 [[noreturn]] void endbysignal(int signo);
 
+// While graphics is on, SIGTSTP is only recorded as well: a stopped program cannot
+// redraw its picture, so the display layer hides it first, which cannot be done in a
+// handler. The layer checks stoprequested() after each wait (never longer than the next
+// change of the second), hides its picture and calls stopnow(), which gives back what a
+// stop gives back, stops the process as SIGTSTP would and returns once it is continued,
+// all of it taken again; then the layer shows its picture again. A stop that no layer
+// acted on is taken when graphics goes off.
+bool stoprequested();
+void stopnow();
+
 // Runs the restore steps and ends the process with `status` at once, without touching
 // the display: for a display connection that is already gone. Async-signal-safe.
 [[noreturn]] void endwithoutdisplay(int status);
 
-// Whether graphics is on as far as the handlers are concerned (set by the kit).
+// Whether graphics is on as far as the handlers are concerned (set by the kit). Turning
+// it off takes a stop that is still waiting.
 void signalsingraphics(bool on);
 
 // While `on`: every signal that would end the process by its default action (the faults
