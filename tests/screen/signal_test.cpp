@@ -2,6 +2,8 @@
 // the test's own): the run ends with 128 + the signal's number and nothing on the console,
 // the terminal it was started from has its settings as before, and the screen is given
 // back: the window is gone, the screen keeps its size, and the next run can take it.
+// And a display that never answers, or stops answering, ends the run with one line and
+// status 254, the terminal again as before.
 //
 // Skipped where the build has no screen layer or Xvfb or xdotool is not installed.
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -87,6 +91,7 @@ public:
     }
     ~xserver() {
         if (pid_ <= 0) return;
+        ::kill(pid_, SIGCONT);
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -94,6 +99,11 @@ public:
     xserver& operator=(const xserver&) = delete;
 
     const std::string& display() const { return display_; }
+
+    // Stops the server, which then reads and answers nothing (until the object goes).
+    void freeze() const {
+        if (pid_ > 0) ::kill(pid_, SIGSTOP);
+    }
 
     // A command run against this server.
     std::string run(const std::string& command, int* status = nullptr) const {
@@ -112,11 +122,67 @@ private:
     std::string display_;
 };
 
+// A display that takes connections and never says a word: a listening socket where the
+// X library looks first for display :N (the abstract name), on a number no server has,
+// with the lock file that keeps servers started meanwhile off the number.
+class silentdisplay {
+public:
+    silentdisplay() {
+        for (int n = 400; n < 1000 && fd_ < 0; ++n) {
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (::access(path.c_str(), F_OK) == 0) continue;
+            const int l = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+            if (l < 0) continue;
+            const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::memcpy(a.sun_path + 1, path.data(), path.size());  // abstract: a leading NUL
+            const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&a), len) == 0 &&
+                ::listen(s, 16) == 0) {
+                // The lock names its owner as a server's does, so a stale one is known.
+                char owner[16];
+                std::snprintf(owner, sizeof owner, "%10d\n", static_cast<int>(::getpid()));
+                if (::write(l, owner, std::strlen(owner)) < 0) {
+                }
+                ::close(l);
+                fd_ = s;
+                lock_ = lock;
+                display_ = ":" + std::to_string(n);
+                break;
+            }
+            if (s >= 0) ::close(s);
+            ::close(l);
+            ::unlink(lock.c_str());
+        }
+    }
+    ~silentdisplay() {
+        if (fd_ < 0) return;
+        ::close(fd_);
+        ::unlink(lock_.c_str());
+    }
+    silentdisplay(const silentdisplay&) = delete;
+    silentdisplay& operator=(const silentdisplay&) = delete;
+
+    // "" when no number was free.
+    const std::string& display() const { return display_; }
+
+private:
+    int fd_ = -1;
+    std::string lock_;
+    std::string display_;
+};
+
 // testcard on the server, its standard input and output a pseudo-terminal of which it is
 // the controlling process, as when started from a shell there; standard error a pipe.
 class session {
 public:
-    session(const xserver& x, const std::vector<std::string>& args) : x_(x) {
+    session(const xserver& x, const std::vector<std::string>& args) : session(x.display(), args) {
+        x_ = &x;
+    }
+    // On display `display`, which is no server of the test's (window() finds nothing).
+    session(const std::string& display, const std::vector<std::string>& args) {
         if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
         ::fcntl(master_, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -130,7 +196,7 @@ public:
             ::dup2(slave_, 0);
             ::dup2(slave_, 1);
             ::dup2(err[1], 2);
-            ::setenv("DISPLAY", x.display().c_str(), 1);
+            ::setenv("DISPLAY", display.c_str(), 1);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             ::unsetenv("WAYLAND_DISPLAY");
             // Leaks inside the X and SDL libraries are not this program's to mend; the
@@ -165,10 +231,10 @@ public:
         const auto deadline = clocktype::now() + startup;
         std::string last;
         int same = 0;
-        while (clocktype::now() < deadline) {
+        while (x_ != nullptr && clocktype::now() < deadline) {
             if (finished()) return "";
             const std::string found =
-                x_.run("xdotool search --onlyvisible --pid " + std::to_string(pid_));
+                x_->run("xdotool search --onlyvisible --pid " + std::to_string(pid_));
             const std::string id = found.substr(0, found.find('\n'));
             same = !id.empty() && id == last ? same + 1 : 0;
             if (same >= 3) return id;
@@ -179,9 +245,9 @@ public:
     }
 
     // Waits for the end; the exit status (128 + the signal when killed by one), or -1 when
-    // the run did not end in time.
-    int wait() {
-        const auto deadline = clocktype::now() + ending;
+    // the run did not end within `within`.
+    int wait(std::chrono::seconds within = ending) {
+        const auto deadline = clocktype::now() + within;
         while (clocktype::now() < deadline) {
             if (finished()) return status_;
             std::this_thread::sleep_for(20ms);
@@ -229,7 +295,7 @@ private:
             console_.append(buf, static_cast<size_t>(n));
     }
 
-    const xserver& x_;
+    const xserver* x_ = nullptr;
     int master_ = -1;
     int slave_ = -1;
     int err_ = -1;
@@ -294,6 +360,37 @@ TEST_F(ClockSignalTest, EndsWithTheStatusAndGivesTheTerminalAndTheScreenBack) {
     ASSERT_FALSE(last.window().empty()) << last.console();
     x.run("xdotool key Return");
     EXPECT_EQ(last.wait(), 0) << last.console();
+}
+
+// A display that does not answer: the run gives up after its bound (10 s, within which
+// `startup` leaves room to spare) with one line and status 254, as when there is no
+// display, and leaves the terminal as it found it.
+void expectgivenup(session& card) {
+    EXPECT_EQ(card.wait(startup), 254) << card.console();
+    EXPECT_EQ(card.console(), "testcard: the display does not answer\n");
+    std::string changed;
+    EXPECT_TRUE(card.terminalasbefore(&changed))
+        << "the terminal's" << changed << " differ from before the run";
+}
+
+// At the start: a server that takes the connection and never answers.
+TEST_F(ClockSignalTest, AServerThatNeverAnswersEndsTheRunWith254) {
+    silentdisplay silent;
+    ASSERT_FALSE(silent.display().empty()) << "no free display number";
+    session card(silent.display(), {"VGA"});
+    ASSERT_GT(card.pid(), 0);
+    expectgivenup(card);
+}
+
+// Later: a server that stops answering while the clock runs, so that the next present
+// waits for it.
+TEST_F(ClockSignalTest, AServerThatStopsAnsweringEndsTheRunWith254) {
+    xserver x(640, 480);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    session card(x, {"VGA"});
+    ASSERT_FALSE(card.window().empty()) << card.console();
+    x.freeze();
+    expectgivenup(card);
 }
 
 }  // namespace
