@@ -88,4 +88,54 @@ TEST(SignalsDeathTest, AContinueRetakesWithoutARelease) {
         testing::ExitedWithCode(3), "^\\[retake\\]$");
 }
 
+// A stop while graphics is on waits for the display layer. The child is a session of its
+// own, an orphaned process group, where the stop itself is discarded as it is for such a
+// group, so the test sees the steps around it and goes on.
+TEST(SignalsDeathTest, InGraphicsAStopWaitsForTheLayer) {
+    EXPECT_EXIT(
+        {
+            ::setsid();
+            platform::installsignals();
+            platform::onsignalstop(release, retake);
+            platform::signalsingraphics(true);
+            std::raise(SIGTSTP);
+            if (platform::stoprequested()) say("[recorded]");
+            platform::stopnow();
+            if (!platform::stoprequested()) say("[taken]");
+            platform::stopnow();  // nothing waits now: nothing happens
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "^\\[recorded\\]\\[release\\]\\[retake\\]\\[taken\\]$");
+}
+
+TEST(SignalsDeathTest, AStopNoLayerTookIsTakenWhenGraphicsGoesOff) {
+    EXPECT_EXIT(
+        {
+            ::setsid();
+            platform::installsignals();
+            platform::onsignalstop(release, retake);
+            platform::signalsingraphics(true);
+            std::raise(SIGTSTP);
+            say("[drawn]");
+            platform::signalsingraphics(false);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "^\\[drawn\\]\\[release\\]\\[retake\\]$");
+}
+
+TEST(SignalsDeathTest, AnEndingWinsOverAWaitingStop) {
+    EXPECT_EXIT(
+        {
+            ::setsid();
+            platform::installsignals();
+            platform::onsignalrestore(restorefirst);
+            platform::onsignalstop(release, retake);
+            platform::signalsingraphics(true);
+            std::raise(SIGTSTP);
+            std::raise(SIGTERM);
+            platform::endbysignal(platform::pendingsignal());
+        },
+        testing::ExitedWithCode(143), "^\\[first\\]$");
+}
+
 }  // namespace

@@ -74,7 +74,30 @@ class xserver:
         """The screen (or one window) as raw RGB bytes."""
         return self.run("import", "-window", window, "-depth", "8", "rgb:-").stdout
 
+    def windowmanager(self, name):
+        """Starts window manager `name` on this server, until the server closes."""
+        needtools(name)
+        self.wm = subprocess.Popen([name], env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not eventually(lambda: managed(self), True):
+            raise AssertionError(f"{name} did not take the screen")
+
+    def mapstate(self, window):
+        """xwininfo's map state of `window`: IsViewable, IsUnMapped or IsUnviewable."""
+        info = self.run("xwininfo", "-id", window).stdout.decode()
+        return info.split("Map State:")[1].split()[0]
+
+    def wmstate(self, window):
+        """The ICCCM state a window manager gave `window` (Normal, Iconic, Withdrawn), or
+        None where none did."""
+        prop = self.run("xprop", "-id", window, "WM_STATE", check=False).stdout.decode()
+        return prop.split("window state:")[1].split()[0] if "window state:" in prop else None
+
     def close(self):
+        wm = getattr(self, "wm", None)
+        if wm is not None and wm.poll() is None:
+            wm.terminate()
+            wm.wait()
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -91,12 +114,14 @@ class xserver:
 
 
 class testcard:
-    """testcard running on an X server."""
+    """testcard running on an X server, in a process group of its own as a shell's job is
+    (so that a stop by SIGTSTP is not discarded as it is in an orphaned group)."""
 
     def __init__(self, server, *args):
         self.server = server
         self.proc = subprocess.Popen([BINARY, *args], env=server.env(), stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     process_group=0)
         self.err = b""
 
     def window(self):
@@ -138,6 +163,11 @@ class testcard:
         except subprocess.TimeoutExpired:
             return True
 
+    def state(self):
+        """The process's state letter: T while it is stopped."""
+        with open(f"/proc/{self.proc.pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
     def cputicks(self):
         with open(f"/proc/{self.proc.pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -173,6 +203,18 @@ def eventually(get, want, timeout=STARTUP):
         time.sleep(0.2)
 
 
+def settled(get, timeout=STARTUP):
+    """get()'s value once two calls a moment apart agree."""
+    deadline = time.monotonic() + timeout
+    last = get()
+    while True:
+        time.sleep(0.3)
+        now = get()
+        if now == last or time.monotonic() > deadline:
+            return now
+        last = now
+
+
 def litbox(rgb, width, height):
     """The bounding box (left, top, right, bottom) of the pixels that are not black."""
     stride = width * 3
@@ -187,12 +229,46 @@ def litbox(rgb, width, height):
     return left // 3, rows[0], right // 3, rows[-1]
 
 
-def closewindow(server, window):
-    """Asks the window to close as a window manager does (WM_DELETE_WINDOW)."""
+XERRORS = []  # the X errors this process got, since Xlib's own handler would end it
+XERRORHANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+    lambda d, e: XERRORS.append(1) or 0)
+
+
+def xlib():
+    """libX11, for what no tool here does, its errors collected in XERRORS."""
     try:
         x11 = ctypes.CDLL("libX11.so.6")
     except OSError as e:
         raise unittest.SkipTest(f"libX11 is not loadable: {e}")
+    x11.XSetErrorHandler(XERRORHANDLER)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def managed(server):
+    """Whether a window manager has the screen: it holds the redirection of the root
+    window's children, which only one client can, so asking for it fails."""
+    x11 = xlib()
+    dpy = x11.XOpenDisplay(server.display.encode())
+    if not dpy:
+        raise AssertionError("cannot connect to " + server.display)
+    XERRORS.clear()
+    x11.XSelectInput(dpy, x11.XDefaultRootWindow(dpy), 1 << 20)  # SubstructureRedirectMask
+    x11.XSync(dpy, 0)
+    x11.XCloseDisplay(dpy)
+    return bool(XERRORS)
+
+
+def closewindow(server, window):
+    """Asks the window to close as a window manager does (WM_DELETE_WINDOW). A window
+    already gone shows up as the run not ending."""
+    x11 = xlib()
 
     class clientmessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
@@ -203,18 +279,11 @@ def closewindow(server, window):
     class xevent(ctypes.Union):
         _fields_ = [("xclient", clientmessage), ("pad", ctypes.c_long * 24)]
 
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                ctypes.POINTER(xevent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    # Xlib's default error handler would end this process; a window already gone shows up
-    # as the run not ending instead.
-    handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-    x11.XSetErrorHandler(handler)
     dpy = x11.XOpenDisplay(server.display.encode())
     if not dpy:
         raise AssertionError("cannot connect to " + server.display)
@@ -369,6 +438,88 @@ class FullScreen(unittest.TestCase):
                     card.stop()
 
 
+class Stop(unittest.TestCase):
+    """Ctrl+Z (SIGTSTP) while the card is up: a stopped run cannot draw, so its window goes
+    while it is stopped and comes back, the card whole, when it goes on."""
+
+    def setUp(self):
+        needtools("xdotool", "import", "xwininfo", "xprop")
+
+    def stopandcontinue(self, x, card, window, hidden):
+        """Stops the run, checks `hidden()` while it is stopped, continues it."""
+        card.proc.send_signal(signal.SIGTSTP)
+        self.assertEqual(eventually(card.state, "T"), "T", "the run did not stop")
+        hidden()
+        card.proc.send_signal(signal.SIGCONT)
+        self.assertEqual(eventually(lambda: x.mapstate(window), "IsViewable"), "IsViewable",
+                         "the window did not come back")
+
+    def test_a_stop_takes_the_full_screen_down_and_a_continue_brings_the_card_back(self):
+        want, _, _ = offscreen("VGA", "--time", "12:00:00")
+        for wm in (None, "twm"):
+            with self.subTest(windowmanager=wm), xserver(640, 480) as x:
+                if wm is not None:
+                    x.windowmanager(wm)
+                desktop = x.screenshot()
+                card = testcard(x, "VGA", "--time", "12:00:00")
+                try:
+                    window = card.window()
+                    if wm is None:
+                        shown = eventually(x.screenshot, want)
+                        self.assertEqual(shown, want)
+                    else:
+                        # As this window manager shows a full screen it does not know of.
+                        shown = settled(x.screenshot)
+                        self.assertNotEqual(shown, desktop)
+
+                    def hidden():
+                        self.assertEqual(x.mapstate(window), "IsUnMapped")
+                        self.assertEqual(x.screenshot(), desktop, "the card still covers it")
+
+                    self.stopandcontinue(x, card, window, hidden)
+                    self.assertEqual(eventually(x.screenshot, shown), shown,
+                                     "the card is not shown again whole")
+                    x.run("xdotool", "key", "Return")
+                    self.assertEqual(card.ended(), 0, card.err)
+                    self.assertEqual(card.err, b"")
+                finally:
+                    card.stop()
+
+    def test_a_stop_minimises_a_window_and_a_continue_restores_it(self):
+        with xserver(1024, 768) as x:
+            x.windowmanager("twm")
+            card = testcard(x, "VGA", "--window", "--time", "12:00:00")
+            try:
+                window = card.window()
+                before = settled(lambda: x.screenshot(window))
+
+                def hidden():
+                    self.assertEqual(x.wmstate(window), "Iconic")
+
+                self.stopandcontinue(x, card, window, hidden)
+                self.assertEqual(x.wmstate(window), "Normal")
+                self.assertEqual(eventually(lambda: x.screenshot(window), before), before)
+                closewindow(x, window)
+                self.assertEqual(card.ended(), 0, card.err)
+            finally:
+                card.stop()
+
+    def test_the_clock_goes_on_after_a_stop(self):
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA")
+            try:
+                window = card.window()
+                self.stopandcontinue(x, card, window, lambda: time.sleep(1.5))
+                time.sleep(1.0)  # the card is back
+                shown = x.screenshot()
+                self.assertTrue(eventually(lambda: x.screenshot() != shown, True, 5.0),
+                                "the clock stands still after the stop")
+                x.run("xdotool", "key", "Return")
+                self.assertEqual(card.ended(), 0, card.err)
+            finally:
+                card.stop()
+
+
 class Window(unittest.TestCase):
     def setUp(self):
         needtools("xdotool", "import")
@@ -514,7 +665,7 @@ class NoScreen(unittest.TestCase):
 def alltests():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Window, AtASize, Monitors, NoScreen):
+    for case in (FullScreen, Stop, Window, AtASize, Monitors, NoScreen):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 
