@@ -84,7 +84,7 @@ std::string usagetext(defaultmodelookup defaultmode) {
         "  2      an unknown option, a bad option value (a size outside the range)\n"
         "         or options that cannot go together (--native with --output)\n"
         "  246    the driver lacks the mode (HGC VGAHI, for instance)\n"
-        "  254    no graphics display found\n"
+        "  254    no graphics display found, or the display does not answer\n"
         "  255    a bad driver or mode name\n"
         "  128+N  ended by signal N (130 for Ctrl+C); a lost display ends as a\n"
         "         hangup, 129\n"
