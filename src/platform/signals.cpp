@@ -219,10 +219,10 @@ void stopnow() {
     // Held as in the handler, so that neither an ending nor another stop cuts in; a
     // continue that comes meanwhile is taken when they are let through again.
     const sigset_t mask = handlermask();
-    sigset_t before;
-    ::pthread_sigmask(SIG_BLOCK, &mask, &before);
+    sigset_t was;
+    ::pthread_sigmask(SIG_BLOCK, &mask, &was);
     if (const int signo = stoprequest.exchange(0); signo != 0) stopby(signo);
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 void endbysignal(int signo) {
