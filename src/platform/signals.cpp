@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/graphics.h"
+#include "platform/sigmask.h"
 
 namespace platform {
 namespace {
@@ -58,16 +59,6 @@ extern "C" void onending(int signo) {
     }
     runrestore();
     ::_exit(128 + signo);
-}
-
-// The signals no handler may cut into: every handler of this file runs with them held.
-sigset_t handlermask() {
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int s : endings) sigaddset(&mask, s);
-    sigaddset(&mask, SIGTSTP);
-    sigaddset(&mask, SIGCONT);
-    return mask;
 }
 
 // A stop by `signo`, with the handlers' signals held: the release steps, the stop itself,
@@ -183,7 +174,11 @@ void install(int signo, void (*handler)(int), int flags, const sigset_t& mask) {
 void installsignals() {
     // No handler runs inside another: a stop cannot cut into a restore, nor an ending
     // into a retake.
-    const sigset_t mask = handlermask();
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : endings) sigaddset(&mask, s);
+    sigaddset(&mask, SIGTSTP);
+    sigaddset(&mask, SIGCONT);
     // No SA_RESTART for the endings: a blocking wait in graphics returns, so the layer
     // notices the signal. A stop and a continue need not disturb anyone's wait.
     for (int s : endings) install(s, onending, 0, mask);
@@ -218,11 +213,8 @@ bool stoprequested() { return stoprequest != 0; }
 void stopnow() {
     // Held as in the handler, so that neither an ending nor another stop cuts in; a
     // continue that comes meanwhile is taken when they are let through again.
-    const sigset_t mask = handlermask();
-    sigset_t was;
-    ::pthread_sigmask(SIG_BLOCK, &mask, &was);
+    const signalsheld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
     if (const int signo = stoprequest.exchange(0); signo != 0) stopby(signo);
-    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 void endbysignal(int signo) {

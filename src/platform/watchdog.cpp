@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "platform/sigmask.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -60,10 +61,7 @@ void startwatchdog() {
     static bool tried = false;
     if (tried) return;
     tried = true;
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t before;
-    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const signalsheld held;  // the thread starts with this thread's mask
     pthread_attr_t attr;
     if (::pthread_attr_init(&attr) == 0) {
         ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -71,7 +69,6 @@ void startwatchdog() {
         ::pthread_create(&thread, &attr, watch, nullptr);  // none: the run goes on unwatched
         ::pthread_attr_destroy(&attr);
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
