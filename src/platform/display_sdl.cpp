@@ -522,6 +522,8 @@ private:
         const bool hide = win_ != nullptr && !video_.onconsole();
         if (hide) hidewindow();
         stopnow();
+        // A job killed while stopped (kill %1 sends SIGTERM, then SIGCONT) just ends.
+        if (const int s = pendingsignal(); s != 0) endbysignal(s);
         if (hide) showwindow();
         rule_.windowasks();
     }

@@ -504,6 +504,22 @@ class Stop(unittest.TestCase):
             finally:
                 card.stop()
 
+    def test_a_stopped_run_that_is_killed_ends_with_the_signal(self):
+        # As a shell's kill %1 does: SIGTERM to the stopped job, then SIGCONT.
+        with xserver(640, 480) as x:
+            card = testcard(x, "VGA")
+            try:
+                window = card.window()
+                card.proc.send_signal(signal.SIGTSTP)
+                self.assertEqual(eventually(card.state, "T"), "T", "the run did not stop")
+                self.assertEqual(x.mapstate(window), "IsUnMapped")
+                card.proc.send_signal(signal.SIGTERM)
+                card.proc.send_signal(signal.SIGCONT)
+                self.assertEqual(card.ended(), 128 + signal.SIGTERM, card.err)
+                self.assertEqual(card.err, b"")
+            finally:
+                card.stop()
+
     def test_the_clock_goes_on_after_a_stop(self):
         with xserver(640, 480) as x:
             card = testcard(x, "VGA")
