@@ -1,13 +1,23 @@
 // The canvas layer.
 //
-// The canvas's backing store is the viewport in real device pixels (its CSS size times
-// devicePixelRatio), so the browser scales nothing. The mode's 8-bit framebuffer is
-// expanded through the mode's palette, each pixel into one whole block of device pixels
-// (placeinteger, placement.h), into a 32-bit RGBA copy of the canvas kept here, which is
-// put on the canvas with putImageData. After the first picture only the rectangle that
-// changed since the picture last shown is expanded and put: once a second, the seconds
-// field.
-// A mode larger than the viewport is put at its own size, and the page shrinks it to fit.
+// The page tells the layer the viewport's size in real device pixels (its CSS size times
+// devicePixelRatio, or the browser's own count), once that size has settled: while it
+// changes (a window dragged, a phone turning, full screen coming on) the page keeps the
+// picture on screen at its own pixels, centred, and tells of the new size only when it
+// has held still for a moment (index.html). That settled size is what measure() answers,
+// so a card at the output's own size is drawn anew by the kit, through the clock, when
+// it changes, as in a resized desktop window.
+//
+// The kit's framebuffer goes on the viewport where placement.h puts it, as on the
+// desktop's screen. Where that needs no filter (a card at the viewport's size, whole
+// factors, a picture that fits exactly) the canvas is the viewport, pixel for pixel: the
+// framebuffer is expanded through the mode's palette, each pixel one whole block, into a
+// 32-bit RGBA copy of the canvas kept here, black around. Where the placement filters
+// (a classic mode fitted, a picture of a size of its own that is not the viewport's) the
+// copy is the framebuffer magnified by the whole factors only, and the page puts the
+// canvas on the placement's rectangle for the browser to filter the rest of the way.
+// After the first picture only the rectangle that changed since the picture last shown
+// is expanded and put: once a second, the seconds field.
 //
 // Waiting: with no keystroke waiting, bioskey(1) gives the browser its event loop until
 // the page has an event or the second of the time of day changes, so the clock loop that
@@ -22,8 +32,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/blockpaint.h"
 #include "platform/keyboard_page.h"
-#include "platform/placement.h"
 
 namespace platform {
 namespace {
@@ -31,7 +41,7 @@ namespace {
 constexpr uint32_t opaque = 0xFF000000U;  // RGBA bytes in memory order: alpha is the top byte
 constexpr uint32_t black = opaque;
 
-// The viewport in device pixels.
+// The viewport in device pixels, as last settled.
 EM_JS(void, pageviewport, (int32_t* w, int32_t* h), {
     const v = Module.page.viewport();
     HEAP32[w >> 2] = v[0];
@@ -45,12 +55,18 @@ EM_JS(void, pagegraphics, (int on, const char* mode), {
     Module.page.graphics(on !== 0, on ? UTF8ToString(mode) : "");
 });
 
-// Puts the rectangle (x, y, rw, rh) of the w x h RGBA picture at `pixels` on the canvas,
-// which takes the picture's size first; `ms` is the time taken to make the pixels.
+// Puts the rectangle (x, y, rw, rh) of the w x h RGBA picture at `pixels` on the canvas.
+// `fresh`: the picture is laid out anew, and this is all of it. `filtered`: the picture
+// goes on the viewport's rectangle (px, py, pw, ph), in device pixels, filtered; else the
+// picture is the viewport. `ms` is the time taken to make the pixels.
 EM_JS(void, pageput,
       (const uint32_t* pixels, int32_t w, int32_t h, int32_t x, int32_t y, int32_t rw,
-       int32_t rh, double ms),
-      { Module.page.put(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h, x, y, rw, rh, ms); });
+       int32_t rh, int fresh, int filtered, int32_t px, int32_t py, int32_t pw, int32_t ph,
+       double ms),
+      {
+          Module.page.put(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h, x, y,
+                          rw, rh, fresh !== 0, filtered !== 0 ? [px, py, pw, ph] : null, ms);
+      });
 
 // Milliseconds from now until just past the next change of the time of day's second.
 int32_t untilnextsecond() {
@@ -59,22 +75,26 @@ int32_t untilnextsecond() {
     return static_cast<int32_t>((999'999'999 - t.tv_nsec) / 1'000'000 + 1);
 }
 
-// The rows and columns of the framebuffer that changed, both ends included.
-struct box {
-    int32_t left, top, right, bottom;
-};
-
 class canvas final : public display {
 public:
+    explicit canvas(scaling how) : how_(how) {}
+
     bool available() override { return true; }
+
+    outputsize measure(const modeinfo& /*mode*/) override {
+        outputsize v;
+        pageviewport(&v.width, &v.height);
+        return v;
+    }
 
     int16_t open(const modeinfo& mode, const framebuffer& fb) override {
         mode_ = &mode;
         fb_ = fb;
-        palette_.fill(black);
+        pic_ = kitpicture();
+        colours_.fill(black);
         for (int16_t i = 0; i < mode.colours && i < 256; ++i) {
             const uint32_t rgb = mode.palette[i];
-            palette_[static_cast<size_t>(i)] =
+            colours_[static_cast<size_t>(i)] =
                 opaque | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
         }
         shown_.clear();
@@ -130,85 +150,80 @@ private:
         pageviewport(&w, &h);
         const double start = emscripten_get_now();
         const uint32_t changes = kitchanges();
-        box b{0, 0, fb_.width - 1, fb_.height - 1};
-        if (shown_.empty() || w != vieww_ || h != viewh_) {
+        pixelrect b{0, 0, fb_.width, fb_.height};
+        const bool fresh = shown_.empty() || w != vieww_ || h != viewh_;
+        if (fresh) {
             layout(w, h);
         } else if (changes == shownchanges_ || !changed(b)) {
             shownchanges_ = changes;
             return;
         }
         shownchanges_ = changes;
-        paint(b);
-        const int32_t fx = place_.factorx;
-        const int32_t fy = place_.factory;
-        pageput(picture_.data(), picturew_, pictureh_, place_.x + b.left * fx,
-                place_.y + b.top * fy, (b.right - b.left + 1) * fx, (b.bottom - b.top + 1) * fy,
+        const pixelrect r = paintblocks(fb_, b, colours_, target());
+        if (!fresh && (r.w <= 0 || r.h <= 0)) return;  // a change off the viewport
+        pageput(picture_.data(), picturew_, pictureh_, r.x, r.y, r.w, r.h, fresh ? 1 : 0,
+                place_.smooth ? 1 : 0, place_.x, place_.y, place_.w, place_.h,
                 emscripten_get_now() - start);
     }
 
-    // A picture for a viewport of w x h device pixels, all black.
+    // The picture for a viewport of w x h device pixels, all black.
     void layout(int32_t w, int32_t h) {
         vieww_ = w;
         viewh_ = h;
-        place_ = placeinteger(*mode_, w, h);
-        picturew_ = w;
-        pictureh_ = h;
-        if (place_.x < 0 || place_.y < 0) {
-            place_ = placement{0, 0, fb_.width, fb_.height, 1, 1, false};
-            picturew_ = fb_.width;
-            pictureh_ = fb_.height;
+        place_ = placeon(*mode_, pic_, how_, w, h);
+        if (place_.smooth) {
+            picturew_ = fb_.width * place_.factorx;
+            pictureh_ = fb_.height * place_.factory;
+        } else {
+            picturew_ = w;
+            pictureh_ = h;
         }
         picture_.assign(static_cast<size_t>(picturew_) * static_cast<size_t>(pictureh_), black);
         shown_.assign(fb_.pixels, fb_.pixels + static_cast<size_t>(fb_.width) * static_cast<size_t>(fb_.height));
     }
 
+    // Where the framebuffer's blocks go in the picture.
+    blockpicture target() {
+        blockpicture p{picture_.data(), picturew_, pictureh_, 0, 0, place_.factorx, place_.factory};
+        if (!place_.smooth) {
+            p.left = place_.x;
+            p.top = place_.y;
+        }
+        return p;
+    }
+
     // Whether the framebuffer differs from the picture shown; if so, where, into b. The
     // copy of what was shown takes the new pixels.
-    bool changed(box& b) {
+    bool changed(pixelrect& b) {
         const auto width = static_cast<size_t>(fb_.width);
-        bool any = false;
+        int32_t left = fb_.width;
+        int32_t right = -1;
+        int32_t top = -1;
+        int32_t bottom = -1;
         for (int32_t y = 0; y < fb_.height; ++y) {
             const uint8_t* now = fb_.pixels + static_cast<size_t>(y) * width;
             uint8_t* was = shown_.data() + static_cast<size_t>(y) * width;
             if (std::memcmp(now, was, width) == 0) continue;
-            int32_t left = 0;
-            while (now[left] == was[left]) ++left;
-            int32_t right = fb_.width - 1;
-            while (now[right] == was[right]) --right;
-            std::memcpy(was + left, now + left, static_cast<size_t>(right - left) + 1);
-            if (!any) b = box{left, y, right, y};
-            any = true;
-            b.left = std::min(b.left, left);
-            b.right = std::max(b.right, right);
-            b.bottom = y;
+            int32_t l = 0;
+            while (now[l] == was[l]) ++l;
+            int32_t r = fb_.width - 1;
+            while (now[r] == was[r]) --r;
+            std::memcpy(was + l, now + l, static_cast<size_t>(r - l) + 1);
+            if (top < 0) top = y;
+            bottom = y;
+            left = std::min(left, l);
+            right = std::max(right, r);
         }
-        return any;
+        if (top < 0) return false;
+        b = pixelrect{left, top, right - left + 1, bottom - top + 1};
+        return true;
     }
 
-    // Expands the framebuffer's pixels in b into the picture, each a whole block.
-    void paint(const box& b) {
-        const int32_t fx = place_.factorx;
-        const int32_t fy = place_.factory;
-        const auto stride = static_cast<size_t>(picturew_);
-        const auto width = static_cast<size_t>(b.right - b.left + 1) * static_cast<size_t>(fx);
-        for (int32_t y = b.top; y <= b.bottom; ++y) {
-            const uint8_t* src = fb_.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb_.width);
-            uint32_t* first = picture_.data() +
-                              static_cast<size_t>(place_.y + y * fy) * stride +
-                              static_cast<size_t>(place_.x + b.left * fx);
-            uint32_t* out = first;
-            for (int32_t x = b.left; x <= b.right; ++x) {
-                const uint32_t c = palette_[src[x]];
-                for (int32_t k = 0; k < fx; ++k) *out++ = c;
-            }
-            for (int32_t k = 1; k < fy; ++k)
-                std::memcpy(first + static_cast<size_t>(k) * stride, first, width * sizeof(uint32_t));
-        }
-    }
-
+    const scaling how_;
     const modeinfo* mode_ = nullptr;
+    picture pic_;
     framebuffer fb_;
-    std::array<uint32_t, 256> palette_{};
+    std::array<uint32_t, 256> colours_{};
     int32_t vieww_ = 0;
     int32_t viewh_ = 0;
     placement place_;
@@ -222,6 +237,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<display> makecanvas() { return std::make_unique<canvas>(); }
+std::unique_ptr<display> makecanvas(scaling how) { return std::make_unique<canvas>(how); }
 
 }  // namespace platform

@@ -115,6 +115,7 @@ bool takescale(std::string_view value, options& opts, std::string& message) {
                   " for '--scale', expected fit or integer" + hint;
         return false;
     }
+    opts.hasscale = true;
     return true;
 }
 

@@ -24,6 +24,7 @@ struct options {
     int32_t width = 0;   // --size WxH: the card at W x H square pixels
     int32_t height = 0;
     bool native = false; // --native: the card at the output's own size in device pixels
+    bool hasscale = false;
     scaling scale = scaling::fit;  // --scale fit|integer: how a classic mode is magnified
     bool help = false;
     bool version = false;

@@ -2,6 +2,11 @@
 // words of a command line and starts the program with them; from there the run is the
 // desktop's, with the canvas as the screen, the page's key events as the keyboard and
 // the page's text as the console. The page learns the exit status from finish().
+//
+// One default differs: where the desktop draws a mode at its own size unless told
+// otherwise, the page draws the card at the viewport's own size (as --native does), since
+// the screen a page is opened on to be tested is the one it shows. --size WxH draws that
+// size instead, and --scale (fit or integer) the mode at its own size, placed as it says.
 #include <emscripten.h>
 
 #include <memory>
@@ -75,8 +80,12 @@ earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
     usekeyboard(&pagekeyboard());
     usetimesource(&thetime);
     if (opts.hastime) fixtime(opts.time);
-    layer = makecanvas();
+    layer = makecanvas(opts.scale);
     usedisplay(layer.get());
+    if (opts.hassize)
+        usesizing({sizing::how::fixed, opts.width, opts.height});
+    else if (opts.native || !opts.hasscale)
+        usesizing({sizing::how::native, 0, 0});
     return {};
 }
 

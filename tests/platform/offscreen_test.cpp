@@ -362,14 +362,17 @@ TEST(Options, SizeNativeAndScale) {
         bool hassize;
         int32_t width, height;
         bool native;
+        bool hasscale;  // a page without --scale or --size draws at its own size
         platform::scaling scale;
     } cases[] = {
-        {{"--size", "1920x1080"}, true, 1920, 1080, false, platform::scaling::fit},
-        {{"--size=00218x00180", "--scale=integer"}, true, 218, 180, false,
+        {{"--size", "1920x1080"}, true, 1920, 1080, false, false, platform::scaling::fit},
+        {{"--size=00218x00180", "--scale=integer"}, true, 218, 180, false, true,
          platform::scaling::integer},
-        {{"--native", "--scale", "integer", "--scale", "fit"}, false, 0, 0, true,
+        {{"--native", "--scale", "integer", "--scale", "fit"}, false, 0, 0, true, true,
          platform::scaling::fit},
-        {{"EGA", "--scale", "integer"}, false, 0, 0, false, platform::scaling::integer},
+        {{"EGA", "--scale", "integer"}, false, 0, 0, false, true, platform::scaling::integer},
+        {{"EGA", "--sc=fit"}, false, 0, 0, false, true, platform::scaling::fit},
+        {{"EGA"}, false, 0, 0, false, false, platform::scaling::fit},
     };
     for (const auto& c : cases) {
         std::vector<std::string> words = {"testcard"};
@@ -385,6 +388,7 @@ TEST(Options, SizeNativeAndScale) {
         EXPECT_EQ(o.width, c.width);
         EXPECT_EQ(o.height, c.height);
         EXPECT_EQ(o.native, c.native);
+        EXPECT_EQ(o.hasscale, c.hasscale);
         EXPECT_EQ(o.scale, c.scale);
     }
 }

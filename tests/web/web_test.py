@@ -295,15 +295,22 @@ def desktop(*words):
 
 
 def placed(picture, fx, fy, x, y, outw, outh):
-    """The picture with each pixel an fx x fy block, its top left at (x, y), on black."""
+    """The picture with each pixel an fx x fy block, its top left at (x, y), on black, cut
+    where it overhangs the outw x outh output."""
     rgb, w, h = picture
+    if (fx, fy, x, y, outw, outh) == (1, 1, 0, 0, w, h):
+        return bytes(rgb)
     out = bytearray(outw * outh * 3)
     for row in range(h):
         line = rgb[row * w * 3:(row + 1) * w * 3]
         wide = b"".join(line[i:i + 3] * fx for i in range(0, len(line), 3))
+        left = max(0, -x)
+        wide = wide[left * 3:(left + outw - max(0, x)) * 3]
         for k in range(fy):
-            start = ((y + row * fy + k) * outw + x) * 3
-            out[start:start + len(wide)] = wide
+            top = y + row * fy + k
+            if 0 <= top < outh:
+                start = (top * outw + max(0, x)) * 3
+                out[start:start + len(wide)] = wide
     return bytes(out)
 
 
@@ -352,43 +359,127 @@ class Card(unittest.TestCase):
                       f"for {want[first * 3:first * 3 + 3].hex()}")
 
     def test_the_card_is_the_desktop_picture(self):
-        # Words, viewport (CSS pixels and device pixel ratio), and where the mode's picture
-        # lands: whole factors across and down, top left corner.
+        # The query after the mode, the viewport (CSS pixels and device pixel ratio), the
+        # desktop's words for the same picture, and where that picture lands: whole
+        # factors across and down, top left corner.
         cases = [
-            (("VGA", "VGAHI"), (640, 480, 1), (1, 1, 0, 0)),
-            (("IBM8514", "IBM8514HI"), (1024, 768, 1), (1, 1, 0, 0)),
-            # 320 x 200 with pixels 0.8333 as wide as tall: 2 x 2 is the closest shape that
-            # fits, centred on black.
-            (("CGA", "CGAC1"), (700, 450, 1), (2, 2, 30, 25)),
+            # No size asked for: the viewport's own size in device pixels, as --native.
+            (("VGA", "VGAHI"), "", (1280, 720, 1), ("--size", "1280x720"), (1, 1, 0, 0)),
+            (("VGA", "VGAHI"), "", (1280, 720, 2), ("--size", "2560x1440"), (1, 1, 0, 0)),
+            # A viewport smaller than the smallest sound card: that card, centred, cut off.
+            (("EGA", "EGAHI"), "", (200, 170, 1), ("--size", "218x180"), (1, 1, -9, -5)),
+            # A size of its own, shown one to one where it is the viewport's.
+            (("VGA", "VGAHI"), "&size=640x480", (640, 480, 1), ("--size", "640x480"),
+             (1, 1, 0, 0)),
+            (("IBM8514", "IBM8514HI"), "&size=1024x768", (1024, 768, 1),
+             ("--size", "1024x768"), (1, 1, 0, 0)),
+            (("CGA", "CGAC1"), "&size=960x600", (960, 600, 1), ("--size", "960x600"),
+             (1, 1, 0, 0)),
+            # The mode at its own size in whole factors. 320 x 200 with pixels 0.8333 as
+            # wide as tall: 2 x 2 is the closest shape that fits, centred on black.
+            (("CGA", "CGAC1"), "&scale=integer", (700, 450, 1), (), (2, 2, 30, 25)),
             # Real device pixels: 640 x 480 CSS pixels at a ratio of 2 are 1280 x 960.
-            (("VGA", "VGAHI"), (640, 480, 2), (2, 2, 0, 0)),
+            (("VGA", "VGAHI"), "&scale=integer", (640, 480, 2), (), (2, 2, 0, 0)),
             # 640 x 350 with pixels 0.775 as wide as tall: 2 x 3 (0.667) comes closest.
-            (("EGA", "EGAHI"), (1440, 1080, 1), (2, 3, 80, 15)),
+            (("EGA", "EGAHI"), "&scale=integer", (1440, 1080, 1), (), (2, 3, 80, 15)),
+            # Fitted where that lands on whole factors: nothing to filter.
+            (("VGA", "VGAHI"), "&scale=fit", (1280, 960, 1), (), (2, 2, 0, 0)),
         ]
         with page() as p:
-            for words, (w, h, ratio), (fx, fy, x, y) in cases:
-                with self.subTest(words=words, viewport=(w, h, ratio)):
-                    p.load(f"?driver={words[0]}&mode={words[1]}&time={TIME}", w, h, ratio)
+            for words, query, (w, h, ratio), same, (fx, fy, x, y) in cases:
+                with self.subTest(words=words, query=query, viewport=(w, h, ratio)):
+                    p.load(f"?driver={words[0]}&mode={words[1]}{query}&time={TIME}", w, h, ratio)
                     state = p.card()
                     self.assertEqual(state["canvas"], [w * ratio, h * ratio])
-                    want = placed(desktop("--time", TIME, *words), fx, fy, x, y,
+                    self.assertIsNone(state["filtered"])
+                    want = placed(desktop("--time", TIME, *same, *words), fx, fy, x, y,
                                   w * ratio, h * ratio)
-                    self.assertpicture(p.browser.screenshot(), want, " ".join(words))
+                    self.assertpicture(p.browser.screenshot(), want, " ".join(words) + query)
+
+    def test_a_picture_that_needs_a_filter_goes_on_its_rectangle(self):
+        # As the desktop's screen places it: the picture magnified by whole factors on a
+        # canvas of its own, which the browser filters onto the fitted rectangle (in
+        # device pixels), black around.
+        cases = [
+            # 640 x 480 fitted to 1000 x 700: 933 x 700 at (33, 0), 1 x 1 then filtered.
+            ("?driver=VGA&mode=VGAHI&scale=fit", (1000, 700, 1), [640, 480], [33, 0, 933, 700]),
+            # 640 x 350 at 7750 is 1.4171 as wide as tall: 1531 x 1080 at (194, 0), 2 x 3.
+            ("?driver=EGA&mode=EGAHI", (1920, 1080, 1), None, None),
+            ("?driver=EGA&mode=EGAHI&scale=fit", (1920, 1080, 1), [1280, 1050],
+             [194, 0, 1531, 1080]),
+            # 1280 x 720 in 1920 x 1080 device pixels (960 x 540 at a ratio of 2): all of it.
+            ("?size=1280x720", (960, 540, 2), [1280, 720], [0, 0, 1920, 1080]),
+            ("?size=1280x720", (1280, 720, 1), None, None),
+        ]
+        with page() as p:
+            for query, (w, h, ratio), canvas, rectangle in cases:
+                with self.subTest(query=query, viewport=(w, h, ratio)):
+                    p.load(query + f"&time={TIME}", w, h, ratio)
+                    state = p.card()
+                    self.assertEqual(state["filtered"], rectangle)
+                    self.assertEqual(state["canvas"], canvas or [w * ratio, h * ratio])
+                    if rectangle is None:
+                        continue
+                    rgb, sw, sh = p.browser.screenshot()
+                    left, top, pw, ph = rectangle
+                    black = [(x, y) for y in range(0, sh, 7) for x in range(0, sw, 3)
+                             if not (left <= x < left + pw and top <= y < top + ph)
+                             and rgb[(y * sw + x) * 3:(y * sw + x) * 3 + 3] != b"\0\0\0"]
+                    self.assertEqual(black[:3], [], "pixels lit outside the rectangle")
 
     def test_a_new_viewport_gets_the_card_anew(self):
         with page() as p:
+            b = p.browser
             p.load(f"?driver=VGA&mode=VGAHI&time={TIME}", 800, 600)
             p.card()
-            p.browser.viewport(1280, 960)
-            p.browser.until(lambda s: s["canvas"] == [1280, 960], "the new size")
-            want = placed(desktop("--time", TIME, "VGA", "VGAHI"), 2, 2, 0, 0, 1280, 960)
-            self.assertpicture(p.browser.screenshot(), want, "VGA VGAHI at 1280 x 960")
-            # Too small for the mode: the canvas keeps the mode's own size, for the browser
-            # to shrink, filtered.
-            p.browser.viewport(600, 400)
-            p.browser.until(lambda s: s["canvas"] == [640, 480], "the mode's own size")
-            self.assertEqual(p.browser.evaluate("document.getElementById('card').className"),
-                             "shrunk")
+            # The card at the viewport's size, drawn again (the mode taken anew) once for
+            # the new size, and the clock going on.
+            b.viewport(1024, 768)
+            state = b.until(lambda s: s["picture"] == [1024, 768], "the card at the new size")
+            self.assertEqual(state["takes"], 2)
+            new = desktop("--time", TIME, "--size", "1024x768", "VGA", "VGAHI")
+            self.assertpicture(b.screenshot(), placed(new, 1, 1, 0, 0, 1024, 768),
+                               "VGA VGAHI at 1024 x 768")
+            # Until the new size has settled the picture keeps its pixels, centred on the
+            # larger viewport; the screenshot is that or the card at the new size, never
+            # the old one stretched.
+            b.viewport(1280, 960)
+            shot = b.screenshot()
+            large = desktop("--time", TIME, "--size", "1280x960", "VGA", "VGAHI")
+            if shot[0] != placed(large, 1, 1, 0, 0, 1280, 960):
+                self.assertpicture(shot, placed(new, 1, 1, 128, 96, 1280, 960),
+                                   "the 1024 x 768 card while 1280 x 960 settles")
+            b.until(lambda s: s["picture"] == [1280, 960], "the card at 1280 x 960")
+            self.assertpicture(b.screenshot(), placed(large, 1, 1, 0, 0, 1280, 960),
+                               "VGA VGAHI at 1280 x 960")
+            # A burst of sizes ends at the last one.
+            for w, h in ((900, 700), (1000, 640), (700, 500), (960, 720)):
+                b.viewport(w, h)
+            b.until(lambda s: s["picture"] == [960, 720], "the card at the last size")
+            self.assertpicture(
+                b.screenshot(),
+                placed(desktop("--time", TIME, "--size", "960x720", "VGA", "VGAHI"),
+                       1, 1, 0, 0, 960, 720), "VGA VGAHI after a burst of sizes")
+            b.key("Space", " ", " ", virtual=32)
+            self.assertEqual(p.ended()["status"], 0)
+
+    def test_a_new_viewport_places_a_classic_mode_anew(self):
+        with page() as p:
+            b = p.browser
+            p.load(f"?driver=VGA&mode=VGAHI&scale=integer&time={TIME}", 800, 600)
+            p.card()
+            classic = desktop("--time", TIME, "VGA", "VGAHI")
+            b.viewport(1280, 960)
+            b.until(lambda s: s["canvas"] == [1280, 960] and s["picture"] == [1280, 960],
+                    "the new size")
+            self.assertpicture(b.screenshot(), placed(classic, 2, 2, 0, 0, 1280, 960),
+                               "VGA VGAHI at 1280 x 960")
+            # Too small for the mode: whole factors still, 1 x 1, centred and cut off.
+            b.viewport(600, 400)
+            state = b.until(lambda s: s["picture"] == [600, 400], "the smaller size")
+            self.assertEqual(state["takes"], 1, "a classic mode is not taken anew")
+            self.assertpicture(b.screenshot(), placed(classic, 1, 1, -20, -40, 600, 400),
+                               "VGA VGAHI cut to 600 x 400")
 
     def test_a_key_ends_the_run_with_status_0_and_it_can_run_again(self):
         with page() as p:
@@ -452,7 +543,8 @@ class Console(unittest.TestCase):
                             "the mode menu")
             p.browser.key("KeyP", "p", "p", virtual=80)
             p.card()
-            want = placed(desktop("--time", TIME, "VGA", "VGAHI"), 1, 1, 0, 0, 640, 480)
+            want = placed(desktop("--time", TIME, "--size", "640x480", "VGA", "VGAHI"),
+                          1, 1, 0, 0, 640, 480)
             Card.assertpicture(self, p.browser.screenshot(), want, "ASK 8 P")
             p.browser.key("Enter", "Enter", "\r", virtual=13)
             state = p.ended()
@@ -474,6 +566,14 @@ class Console(unittest.TestCase):
              "(see 'testcard --help')\n"),
             ("?output=card.png", 2,
              "testcard: option '--output' is not available in a browser "
+             "(see 'testcard --help')\n"),
+            ("?size=640", 2,
+             "testcard: bad size '640' for '--size', expected WIDTHxHEIGHT from 218x180 to "
+             "16384x16384, neither side more than 8 times the other (see 'testcard --help')\n"),
+            ("?native&size=640x480", 2,
+             "testcard: '--native' and '--size' cannot go together (see 'testcard --help')\n"),
+            ("?scale=whole", 2,
+             "testcard: bad scale 'whole' for '--scale', expected fit or integer "
              "(see 'testcard --help')\n"),
         ]
         with page() as p:
