@@ -597,9 +597,11 @@ class Console(unittest.TestCase):
 
 
 class Idle(unittest.TestCase):
+    assertpicture = Card.assertpicture
+
     def test_a_hidden_page_runs_nothing(self):
         with page() as p:
-            p.load("?driver=VGA&mode=VGAHI")
+            p.load(f"?driver=VGA&mode=VGAHI&time={TIME}")
             p.card()
             b = p.browser
             # A second tab in front hides the first one, as the browser does for any tab
@@ -607,12 +609,20 @@ class Idle(unittest.TestCase):
             other = b.call("Target.createTarget", url="about:blank")["targetId"]
             b.until(lambda s: b.evaluate("document.visibilityState") == "hidden", "hidden")
             wakes = b.until(lambda s: True, "a state")["wakes"]
+            # Nor does a new size wake it: the card is drawn for it when it is shown.
+            b.viewport(800, 600)
             time.sleep(3.5)
-            self.assertEqual(b.until(lambda s: True, "a state")["wakes"], wakes,
-                             "the hidden page woke up")
+            state = b.until(lambda s: True, "a state")
+            self.assertEqual(state["wakes"], wakes, "the hidden page woke up")
+            self.assertEqual(state["picture"], [640, 480])
             b.call("Target.closeTarget", targetId=other)
             b.call("Target.activateTarget", targetId=b.target)
             b.until(lambda s: s["wakes"] > wakes, "a wake when shown again")
+            b.until(lambda s: s["picture"] == [800, 600], "the card at the new size")
+            self.assertpicture(
+                b.screenshot(),
+                placed(desktop("--time", TIME, "--size", "800x600", "VGA", "VGAHI"),
+                       1, 1, 0, 0, 800, 600), "VGA VGAHI at 800 x 600")
             b.key("Space", " ", " ", virtual=32)
             self.assertEqual(p.ended()["status"], 0)
 
