@@ -18,6 +18,7 @@ Nothing here asserts how long anything took: every wait polls the page's state
 import argparse
 import base64
 import fcntl
+import gzip
 import json
 import os
 import re
@@ -628,42 +629,69 @@ class Idle(unittest.TestCase):
 
 
 def speed():
-    """The figures for the notes: sizes, time to the first card against a page that only
-    fills a canvas, the cost of showing, and the CPU of the tab while the clock runs."""
+    """The figures for the notes: the files' sizes, the time to the first card against a
+    page that only fills a canvas, the cost of showing, of a new viewport, and the CPU of
+    the tab while the clock runs. Each is printed; nothing is asserted."""
+    total = packed = 0
     for name in sorted(os.listdir(SITE)):
-        print(f"{name}: {os.path.getsize(os.path.join(SITE, name))} bytes")
+        with open(os.path.join(SITE, name), "rb") as f:
+            data = f.read()
+        size = len(gzip.compress(data, 9))
+        total, packed = total + len(data), packed + size
+        print(f"{name}: {len(data)} bytes, {size} gzipped")
+    print(f"all: {total} bytes, {packed} gzipped")
     with page() as p:
-        rounds = {"baseline.html": [], "index.html": []}
-        for _ in range(7):
-            for name in rounds:
-                p.load("?driver=VGA&mode=VGAHI", 640, 480, 1, name)
-                s = p.browser.until(lambda s: s.get("firstframe") is not None, "a frame")
-                rounds[name].append((s["firstput"], s["firstframe"],
-                                     s["firstput"] - s.get("started", s["firstput"])))
-        for name, times in rounds.items():
-            puts = statistics.median(t[0] for t in times)
-            frames = statistics.median(t[1] for t in times)
-            run = statistics.median(t[2] for t in times)
-            print(f"{name}: first picture put {puts:.1f} ms, first frame {frames:.1f} ms after "
-                  f"the navigation started, {run:.1f} ms from the program's start to its "
-                  f"picture (median of {len(times)})")
-        for words, (w, h, r) in ((("VGA", "VGAHI"), (640, 480, 1)),
-                                 (("IBM8514", "IBM8514HI"), (1024, 768, 1)),
-                                 (("VGA", "VGAHI"), (1920, 1080, 2))):
-            p.load(f"?driver={words[0]}&mode={words[1]}", w, h, r)
+        # Alternately, in one browser: the page at the viewport's own size, and a page
+        # that only fills a canvas as large once.
+        for w, h, r in ((1920, 1080, 1), (1920, 1080, 2)):
+            rounds = {"baseline.html": [], "index.html": []}
+            for _ in range(9):
+                for name in rounds:
+                    p.load("", w, h, r, name)
+                    s = p.browser.until(lambda s: s.get("firstframe") is not None, "a frame")
+                    rounds[name].append((s["firstput"], s["firstframe"],
+                                         s["firstput"] - s.get("started", s["firstput"])))
+            for name, times in rounds.items():
+                puts = statistics.median(t[0] for t in times)
+                frames = statistics.median(t[1] for t in times)
+                run = statistics.median(t[2] for t in times)
+                print(f"{name} at {w * r} x {h * r}: first picture put {puts:.1f} ms, its frame "
+                      f"{frames:.1f} ms after the navigation started, {run:.1f} ms from the "
+                      f"program's start to its picture (median of {len(times)})")
+        for query, (w, h, r) in (("?driver=VGA&mode=VGAHI&scale=integer", (640, 480, 1)),
+                                 ("?driver=IBM8514&mode=IBM8514HI", (1920, 1080, 1)),
+                                 ("?driver=VGA&mode=VGAHI", (1920, 1080, 2))):
+            p.load(query, w, h, r)
             p.card()
             s = p.browser.until(lambda s: len(s["puts"]) >= 8, "eight pictures")
             first, later = s["puts"][0], s["puts"][2:]
-            print(f"{' '.join(words)} at {w * r} x {h * r}: whole canvas {first['ms']:.2f} ms; "
-                  f"each second {statistics.median(x['ms'] for x in later):.3f} ms for "
+            print(f"{query} at {w * r} x {h * r}: whole canvas {first['ms']:.2f} ms; each "
+                  f"second {statistics.median(x['ms'] for x in later):.3f} ms for "
                   f"{later[-1]['w']} x {later[-1]['h']} pixels")
+        # A new viewport: from the change to the size settling, and on to the card drawn
+        # anew at the new size and put on the canvas.
+        p.load("?driver=VGA&mode=VGAHI", 1920, 1080)
+        p.card()
+        waits, draws = [], []
+        for i in range(9):
+            size = (1600, 900) if i % 2 == 0 else (1920, 1080)
+            takes = p.browser.until(lambda s: True, "a state")["takes"]
+            p.browser.viewport(*size)
+            s = p.browser.until(lambda s: s["takes"] > takes and s["freshput"] > s["settled"],
+                                "the card at the new size")
+            waits.append(s["settled"] - s["changed"])
+            draws.append(s["freshput"] - s["settled"])
+        print(f"a new viewport, 1920 x 1080 and 1600 x 900: settled {statistics.median(waits):.1f}"
+              f" ms after the change, the card at the new size put "
+              f"{statistics.median(draws):.1f} ms later (median of {len(draws)})")
     # The CPU while the clock runs, each in a browser of its own, against a page that puts
     # the same few pixels once a second from JavaScript on a canvas of the same size (what
     # the browser spends showing a changed canvas, whoever changes it) and a page that
     # does nothing at all.
     for what, name, query, hide in (
-            ("the clock", "index.html", "?driver=VGA&mode=VGAHI", False),
-            ("the clock, tab hidden", "index.html", "?driver=VGA&mode=VGAHI", True),
+            ("the clock at the viewport's size", "index.html", "?driver=VGA&mode=VGAHI", False),
+            ("the clock at the viewport's size, tab hidden", "index.html",
+             "?driver=VGA&mode=VGAHI", True),
             ("a JavaScript tick", "tick.html", "", False),
             ("a still page", "baseline.html", "", False),
             ("a still page, tab hidden", "baseline.html", "", True)):
