@@ -404,6 +404,9 @@ class Card(unittest.TestCase):
         cases = [
             # 640 x 480 fitted to 1000 x 700: 933 x 700 at (33, 0), 1 x 1 then filtered.
             ("?driver=VGA&mode=VGAHI&scale=fit", (1000, 700, 1), [640, 480], [33, 0, 933, 700]),
+            # A mode larger than the viewport, shrunk to fit: 1024 x 768 onto 800 x 600.
+            ("?driver=IBM8514&mode=IBM8514HI&scale=fit", (800, 600, 1), [1024, 768],
+             [0, 0, 800, 600]),
             # 640 x 350 at 7750 is 1.4171 as wide as tall: 1531 x 1080 at (194, 0), 2 x 3.
             ("?driver=EGA&mode=EGAHI", (1920, 1080, 1), None, None),
             ("?driver=EGA&mode=EGAHI&scale=fit", (1920, 1080, 1), [1280, 1050],
