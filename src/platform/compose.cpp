@@ -11,11 +11,19 @@ palette32 opaquepalette(const modeinfo& mode) {
 }
 
 void expand(const framebuffer& fb, const palette32& palette, void* pixels, ptrdiff_t pitch) {
-    const auto width = static_cast<size_t>(fb.width);
-    for (int32_t y = 0; y < fb.height; ++y) {
-        auto* row = static_cast<uint32_t*>(
-            static_cast<void*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
-        const uint8_t* src = fb.pixels + static_cast<size_t>(y) * width;
+    expand(fb, palette, area{0, 0, fb.width, fb.height}, pixels, pitch);
+}
+
+void expand(const framebuffer& fb, const palette32& palette, const area& part, void* pixels,
+            ptrdiff_t pitch) {
+    const area a = common(part, area{0, 0, fb.width, fb.height});
+    if (a.empty()) return;
+    const auto width = static_cast<size_t>(a.x1 - a.x0);
+    for (int32_t y = a.y0; y < a.y1; ++y) {
+        auto* row = static_cast<uint32_t*>(static_cast<void*>(
+            static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y - a.y0) * pitch));
+        const uint8_t* src = fb.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb.width) +
+                             static_cast<size_t>(a.x0);
         for (size_t x = 0; x < width; ++x) row[x] = palette[src[x]];
     }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/damage.h"
 #include "platform/drivers.h"
 #include "platform/raster.h"
 
@@ -19,5 +20,10 @@ palette32 opaquepalette(const modeinfo& mode);
 // Writes every pixel of `fb` through `palette` to `pixels`, row after row, `pitch` bytes
 // apart (at least 4 x fb.width, a multiple of 4); the bytes beyond a row are left alone.
 void expand(const framebuffer& fb, const palette32& palette, void* pixels, ptrdiff_t pitch);
+
+// The same for the pixels of `part` alone (clipped to `fb`): its top-left pixel goes to
+// `pixels`, its rows `pitch` bytes apart.
+void expand(const framebuffer& fb, const palette32& palette, const area& part, void* pixels,
+            ptrdiff_t pitch);
 
 }  // namespace platform

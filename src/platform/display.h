@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/damage.h"
 #include "platform/drivers.h"
 #include "platform/picture.h"
 #include "platform/raster.h"
@@ -44,8 +45,10 @@ public:
     virtual int16_t open(const modeinfo& mode, const framebuffer& fb) = 0;
 
     // bioskey(1) while graphics is on: the code of the waiting keystroke, which stays
-    // waiting, or 0. Shows the picture first when the kit changed it. A layer may wait
-    // here for input, but never past the next change of the time of day's second.
+    // waiting, or 0. Shows the picture when the kit changed it: at once, or at the next
+    // look when the program is still drawing. A layer may wait here for input, but never
+    // past the next change of the time of day's second, and never while it holds back a
+    // changed picture.
     virtual uint16_t peekkey() = 0;
 
     // bioskey(0) while graphics is on: waits for a keystroke and takes it.
@@ -56,9 +59,14 @@ public:
     virtual bool close(std::string& failure) = 0;
 };
 
-// Counts the kit's drawing calls that may have changed pixels; a layer compares it with
-// the count it last showed.
+// Counts the kit's drawing calls that may have changed pixels.
 uint32_t kitchanges();
+
+// Whether the kit's drawing may have changed pixels since the last kittakechanges(), and
+// where: the areas of the framebuffer that cover every pixel changed since then (after
+// initgraph, the whole of it). Taking them starts anew.
+bool kitchanged();
+changes kittakechanges();
 
 // Paints whatever drawing the kit still holds back (it gathers rectangles and paints
 // them together). Anything that reads the framebuffer calls this first; bioskey does so

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cardsize.h"
+#include "platform/damage.h"
 #include "platform/display.h"
 #include "platform/drivers.h"
 #include "platform/graphics.h"
@@ -68,6 +69,7 @@ struct kitstate {
     bool useuser = false;
     int16_t textsize = 1;
     uint32_t changes = 0;
+    damage changed;  // what the drawing may have touched since the screen layer looked
     display* layer = nullptr;
     std::string closefailure;  // why the last close could not deliver the picture
     // Rectangles (bars, straight lines, points) not yet painted; see queue().
@@ -130,6 +132,23 @@ bool drawingnow() {
 
 fillspec pen() { return fillspec{.colour = reduced(kit.colour)}; }
 
+// The box of an ellipse with its outline: the radii count as their size.
+void touchedellipse(int32_t x, int32_t y, int32_t rx, int32_t ry) {
+    const int32_t ax = rx < 0 ? -rx : rx;
+    const int32_t ay = ry < 0 ? -ry : ry;
+    kit.changed.add(x - ax, y - ay, x + ax, y + ay);
+}
+
+// The cells of a text: 8 x 8 font pixels of textsize each, one cell per byte, counted
+// only as far as the right edge of the framebuffer.
+void touchedtext(int32_t x, int32_t y, const char* text) {
+    const int32_t cell = 8 * kit.textsize;
+    if (text == nullptr || x >= kit.fb.width) return;
+    const auto reach = static_cast<size_t>((kit.fb.width - x + cell - 1) / cell);
+    const auto cells = static_cast<int32_t>(strnlen(text, reach));
+    if (cells > 0) kit.changed.add(x, y, x + cells * cell - 1, y + cell - 1);
+}
+
 // Takes `m` of driver `driver` at the size the kit gives modes: works out the picture,
 // makes the framebuffer, hands both to the layer and resets the drawing state. Returns
 // false with the error set when it cannot; the mode in force, if any, then stays (a
@@ -188,12 +207,17 @@ bool takemode(int16_t driver, const modeinfo& m) {
     kit.useuser = false;
     kit.textsize = 1;
     ++kit.changes;
+    // A new framebuffer: the whole of it is new to the screen layer.
+    kit.changed.resize(shown.width, shown.height);
+    kit.changed.addall();
     return true;
 }
 
 }  // namespace
 
 uint32_t kitchanges() { return kit.changes; }
+bool kitchanged() { return kit.changed.any(); }
+changes kittakechanges() { return kit.changed.take(); }
 void kitflush() {
     if (kit.mode != nullptr) flushqueue();
 }
@@ -332,6 +356,7 @@ void restorecrtmode() {
     kit.fb = framebuffer{};
     kit.batch = rectbatch{};
     kit.flood = floodspace{};
+    kit.changed.resize(0, 0);
 }
 
 // In text mode the getters report 0 and square pixels.
@@ -386,11 +411,13 @@ void setfillpattern(const uint8_t* upattern, int16_t colour) {
 
 void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     if (!drawing()) return;
+    kit.changed.add(left, top, right, bottom);
     queue({left, top, right, bottom, currentfill()});
 }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (!drawing()) return;
+    kit.changed.add(x1, y1, x2, y2);
     // A straight line is a rectangle one pixel thick.
     if (x1 == x2 || y1 == y2) {
         queue({x1, y1, x2, y2, pen()});
@@ -403,27 +430,32 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void ellipse(int16_t x, int16_t y, int16_t stangle, int16_t endangle, int16_t xradius,
              int16_t yradius) {
     if (!drawingnow()) return;
+    touchedellipse(x, y, xradius, yradius);
     drawarc(kit.fb, x, y, stangle, endangle, xradius, yradius, reduced(kit.colour));
 }
 
 void fillellipse(int16_t x, int16_t y, int16_t xradius, int16_t yradius) {
     if (!drawingnow()) return;
+    touchedellipse(x, y, xradius, yradius);
     fillellipsearea(kit.fb, x, y, xradius, yradius, currentfill());
     drawarc(kit.fb, x, y, 0, 360, xradius, yradius, reduced(kit.colour));
 }
 
 void floodfill(int16_t x, int16_t y, int16_t border) {
     if (!drawingnow()) return;
+    kit.changed.addall();  // a region's extent is known only once it is filled
     if (!floodregion(kit.fb, x, y, reduced(border), currentfill(), kit.flood))
         kit.lasterror = errnofloodmem;
 }
 
 void outtextxy(int16_t x, int16_t y, const char* text) {
     if (!drawingnow()) return;
+    touchedtext(x, y, text);
     drawtext(kit.fb, x, y, text, kit.textsize, reduced(kit.colour));
 }
 
 void putpixel(int16_t x, int16_t y, int16_t colour) {
     if (!drawing()) return;
+    kit.changed.add(x, y, x, y);
     queue({x, y, x, y, fillspec{.colour = reduced(colour)}});
 }

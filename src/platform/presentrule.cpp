@@ -2,25 +2,26 @@
 
 namespace platform {
 
-presentrule::step presentrule::next(uint32_t changes) const {
-    if (!uploaded_ || changes != uploadedat_) return step::upload;
-    return asked_ ? step::present : step::none;
+presentrule::step presentrule::next(bool changed, bool mayhold) {
+    if (changed && mayhold && !held_) {
+        held_ = true;
+        return step::hold;
+    }
+    held_ = false;
+    if (!composed_) return step::whole;
+    if (changed) return asked_ ? step::updateall : step::update;
+    return asked_ ? step::resend : step::none;
 }
 
-void presentrule::uploaded(uint32_t changes) {
-    uploadedat_ = changes;
-    uploaded_ = true;
+void presentrule::sent() {
+    composed_ = true;
+    asked_ = false;
 }
-
-void presentrule::presented() { asked_ = false; }
-
-void presentrule::windowasks() { asked_ = true; }
-
-void presentrule::picturelost() { uploaded_ = false; }
 
 void presentrule::restart() {
-    uploaded_ = false;
+    composed_ = false;
     asked_ = true;
+    held_ = false;
 }
 
 }  // namespace platform

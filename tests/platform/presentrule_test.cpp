@@ -1,107 +1,104 @@
-// When the screen layer uploads and presents the kit's picture.
+// When the screen layer composes the kit's picture and sends it.
 #include "platform/presentrule.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <vector>
 
 namespace {
 
 using platform::presentrule;
 using step = presentrule::step;
 
-// Does with the rule what the screen layer does at each look at the keyboard, and counts
-// what reached the display.
+// Does with the rule what the screen layer does at each look at the keyboard, and keeps
+// what reached the display. The kit's changes stay pending until a send takes them.
 struct screen {
     presentrule rule;
-    bool uploadworks = true;
-    int uploads = 0;
-    int presents = 0;
+    bool sendworks = true;
+    bool pending = false;
+    std::vector<step> sent;
 
-    step look(uint32_t changes) {
-        const step s = rule.next(changes);
-        if (s == step::none) return s;
-        if (s == step::upload) {
-            if (!uploadworks) return s;
-            ++uploads;
-            rule.uploaded(changes);
+    // A look after the program `drew` something, or nothing.
+    step look(bool drew, bool mayhold = true) {
+        pending = pending || drew;
+        const step s = rule.next(pending, mayhold);
+        if (s == step::none || s == step::hold) return s;
+        if (s != step::resend) pending = false;  // taken, whether the send works or not
+        if (!sendworks) {
+            rule.failed();
+            return s;
         }
-        ++presents;
-        rule.presented();
+        sent.push_back(s);
+        rule.sent();
         return s;
     }
 };
 
-TEST(PresentRule, TheFirstLookAtANewWindowUploadsAndPresentsAtAnyCount) {
-    // The count is the kit's and may be anything, the one a window before showed too.
-    for (const uint32_t changes : {0U, 1U, 41U, 0xFFFFFFFFU}) {
-        SCOPED_TRACE(changes);
-        screen s;
-        EXPECT_EQ(s.look(changes), step::upload);
-        s.rule.restart();  // the next window
-        EXPECT_EQ(s.look(changes), step::upload);
-        EXPECT_EQ(s.uploads, 2);
-        EXPECT_EQ(s.presents, 2);
-    }
-}
-
-TEST(PresentRule, UnchangedPictureIsNotPresentedAgainUnlessTheWindowAsks) {
+TEST(PresentRule, TheFirstPictureIsHeldForOneLookThenSentWhole) {
+    // The card is drawn, the clock draws its fields just after the first look: one
+    // picture shows both.
     screen s;
-    s.look(7);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.look(7), step::none);
-    s.rule.windowasks();
-    s.rule.windowasks();  // asked twice before the look: one present answers both
-    EXPECT_EQ(s.look(7), step::present);
-    EXPECT_EQ(s.look(7), step::none);
-    EXPECT_EQ(s.uploads, 1);
-    EXPECT_EQ(s.presents, 2);
+    EXPECT_EQ(s.look(true), step::hold);
+    EXPECT_EQ(s.look(true), step::whole);
+    EXPECT_EQ(s.look(false), step::none);
+    EXPECT_EQ(s.sent, std::vector<step>{step::whole});
+    // A new window starts over, changed or not.
+    s.rule.restart();
+    EXPECT_EQ(s.look(false), step::whole);
 }
 
-TEST(PresentRule, AChangedPictureIsUploadedOnceWhetherOrNotTheWindowAsks) {
+TEST(PresentRule, AChangeIsHeldAtMostOneLookAndNeverWhereTheLayerThenWaits) {
     struct row {
-        uint32_t before, after;
-        bool asks;
+        const char* what;
+        std::vector<bool> drew;  // before each look
+        bool mayhold;
+        std::vector<step> want;
     };
-    constexpr row rows[] = {
-        {7, 8, false},
-        {7, 8, true},
-        {0xFFFFFFFF, 0, false},  // the count wraps round
-        {9, 3, false},           // any other count is a change
+    const row rows[] = {
+        {"a tick: drawn, then a look with nothing new",
+         {true, false}, true, {step::hold, step::update}},
+        {"drawing at every look is still sent every other look",
+         {true, true, true, true}, true, {step::hold, step::update, step::hold, step::update}},
+        {"a look that waits for a key sends at once",
+         {true, true}, false, {step::update, step::update}},
+        {"nothing new, nothing sent", {false, false}, true, {step::none, step::none}},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.before << " -> " << r.after << " asks " << r.asks);
+        SCOPED_TRACE(r.what);
         screen s;
-        s.look(r.before);
-        if (r.asks) s.rule.windowasks();
-        EXPECT_EQ(s.look(r.after), step::upload);
-        EXPECT_EQ(s.look(r.after), step::none);
-        EXPECT_EQ(s.uploads, 2);
-        EXPECT_EQ(s.presents, 2);
+        s.look(true, false);  // the first picture
+        std::vector<step> got;
+        for (const bool d : r.drew) got.push_back(s.look(d, r.mayhold));
+        EXPECT_EQ(got, r.want);
     }
 }
 
-TEST(PresentRule, APictureTheDeviceLostIsUploadedAgainAtTheSameCount) {
-    screen s;
-    s.look(5);
-    s.rule.picturelost();
-    EXPECT_EQ(s.look(5), step::upload);
-    EXPECT_EQ(s.look(5), step::none);
-    EXPECT_EQ(s.uploads, 2);
+TEST(PresentRule, TheWindowAskingSendsTheWholeOutputOnceWithOrWithoutAChange) {
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        screen s;
+        s.look(true, false);
+        s.rule.windowasks();
+        s.rule.windowasks();  // asked twice before the look: one send answers both
+        EXPECT_EQ(s.look(changed, false), changed ? step::updateall : step::resend);
+        EXPECT_EQ(s.look(false), step::none);
+    }
 }
 
-TEST(PresentRule, AFailedUploadPresentsNothingAndIsTriedAgainAtTheNextLook) {
+TEST(PresentRule, ALostOrFailedPictureIsComposedWholeAtTheNextLook) {
     screen s;
-    s.look(1);
-    s.rule.windowasks();
-    s.uploadworks = false;
-    EXPECT_EQ(s.look(2), step::upload);
-    EXPECT_EQ(s.look(2), step::upload);
-    EXPECT_EQ(s.presents, 1);  // the stale picture is not presented in between
-    s.uploadworks = true;
-    EXPECT_EQ(s.look(2), step::upload);
-    EXPECT_EQ(s.look(2), step::none);  // that present answered the window too
-    EXPECT_EQ(s.uploads, 2);
-    EXPECT_EQ(s.presents, 2);
+    s.look(true, false);
+    s.rule.picturelost();
+    EXPECT_EQ(s.look(false), step::whole);
+    EXPECT_EQ(s.look(false), step::none);
+
+    // A failed send leaves nothing composed: the changes it took are in the whole.
+    s.sendworks = false;
+    EXPECT_EQ(s.look(true, false), step::update);
+    EXPECT_EQ(s.look(false), step::whole);
+    s.sendworks = true;
+    EXPECT_EQ(s.look(false), step::whole);
+    EXPECT_EQ(s.look(false), step::none);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "platform/scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// The source pixel an output pixel reads last along the axis.
+int32_t lastread(const tap& t) { return t.weight != 0 ? t.b : t.a; }
+
+uint32_t* rowat(void* pixels, ptrdiff_t pitch, int32_t y) {
+    return static_cast<uint32_t*>(
+        static_cast<void*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
+}
+
+}  // namespace
+
+void scaleaxis::setup(int32_t source, int32_t offset, int32_t length, int32_t factor,
+                      bool smooth) {
+    offset_ = offset;
+    taps_.assign(static_cast<size_t>(std::max(length, 0)), tap{});
+    if (source <= 0 || length <= 0) return;
+    const int64_t k = std::max(factor, 1);
+    const int64_t magnified = k * source;
+    const int64_t n = length;
+    for (int64_t o = 0; o < n; ++o) {
+        tap& t = taps_[static_cast<size_t>(o)];
+        if (!smooth) {
+            t.a = t.b = static_cast<int32_t>(std::min<int64_t>(o / k, source - 1));
+            continue;
+        }
+        // The centre of output pixel o in the magnified picture's pixels, less half a
+        // pixel: (2o + 1) M / 2n - 1/2 = ((2o + 1) M - n) / 2n.
+        const int64_t at = (2 * o + 1) * magnified - n;
+        int64_t first = 0;
+        int64_t weight = 0;
+        if (at > 0) {
+            first = at / (2 * n);
+            weight = (at % (2 * n) * 256 + n) / (2 * n);
+            if (weight == 256) {
+                ++first;
+                weight = 0;
+            }
+        }
+        if (first >= magnified - 1) {
+            first = magnified - 1;
+            weight = 0;
+        }
+        t.a = static_cast<int32_t>(first / k);
+        t.b = static_cast<int32_t>((first + 1) / k);
+        t.weight = static_cast<uint32_t>(weight);
+        if (t.weight == 0 || t.b == t.a) {
+            t.b = t.a;
+            t.weight = 0;
+        }
+    }
+}
+
+void scaleaxis::reach(int32_t s0, int32_t s1, int32_t& o0, int32_t& o1) const {
+    const auto from = std::partition_point(taps_.begin(), taps_.end(),
+                                           [s0](const tap& t) { return lastread(t) < s0; });
+    const auto to =
+        std::partition_point(from, taps_.end(), [s1](const tap& t) { return t.a < s1; });
+    o0 = offset_ + static_cast<int32_t>(from - taps_.begin());
+    o1 = offset_ + static_cast<int32_t>(to - taps_.begin());
+}
+
+void scaler::setup(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
+                   int32_t outh) {
+    placed_ = p;
+    srcw_ = srcw;
+    srch_ = srch;
+    outw_ = std::max(outw, 0);
+    outh_ = std::max(outh, 0);
+    across_.setup(srcw, p.x, p.w, p.factorx, p.smooth);
+    down_.setup(srch, p.y, p.h, p.factory, p.smooth);
+    expanded_.assign(static_cast<size_t>(std::max(srcw, 0)), 0);
+    for (auto& r : rows_) r.assign(static_cast<size_t>(std::max(p.w, 0)), 0);
+}
+
+bool scaler::matches(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
+                     int32_t outh) const {
+    return p.x == placed_.x && p.y == placed_.y && p.w == placed_.w && p.h == placed_.h &&
+           p.factorx == placed_.factorx && p.factory == placed_.factory &&
+           p.smooth == placed_.smooth && srcw == srcw_ && srch == srch_ && outw == outw_ &&
+           outh == outh_;
+}
+
+area scaler::outputof(const area& source) const {
+    const area s = common(source, area{0, 0, srcw_, srch_});
+    if (s.empty()) return {};
+    area out;
+    across_.reach(s.x0, s.x1, out.x0, out.x1);
+    down_.reach(s.y0, s.y1, out.y0, out.y1);
+    return common(out, area{0, 0, outw_, outh_});
+}
+
+// Framebuffer row y filtered across for the output columns [x0, x1) of the placement,
+// indexed from x0; the last two rows made are kept.
+const uint32_t* scaler::row(const framebuffer& fb, const palette32& palette, int32_t y,
+                            int32_t x0, int32_t x1) {
+    for (int i = 0; i < 2; ++i) {
+        if (rowof_[i] == y) {
+            next_ = i ^ 1;  // the other one goes first, so a pair in use stays
+            return rows_[i].data();
+        }
+    }
+    const int i = next_;
+    next_ = i ^ 1;
+    rowof_[i] = y;
+    const int32_t first = across_.at(x0 - placed_.x).a;
+    const int32_t last = lastread(across_.at(x1 - 1 - placed_.x));
+    const uint8_t* src = fb.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb.width);
+    for (int32_t x = first; x <= last; ++x)
+        expanded_[static_cast<size_t>(x)] = palette[src[x]];
+    uint32_t* to = rows_[i].data();
+    for (int32_t ox = x0; ox < x1; ++ox) {
+        const tap& t = across_.at(ox - placed_.x);
+        const uint32_t c = expanded_[static_cast<size_t>(t.a)];
+        *to++ = t.weight == 0 ? c : mix(c, expanded_[static_cast<size_t>(t.b)], t.weight);
+    }
+    return rows_[i].data();
+}
+
+void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t black,
+                     const area& out, void* pixels, ptrdiff_t pitch) {
+    const area o = common(out, area{0, 0, outw_, outh_});
+    if (o.empty() || fb.width != srcw_ || fb.height != srch_) return;
+    // The columns of `o` inside the placement; the rest of each row is black.
+    const area inner = common(o, area{placed_.x, placed_.y, placed_.x + placed_.w,
+                                      placed_.y + placed_.h});
+    const int32_t cx0 = inner.empty() ? o.x0 : inner.x0;
+    const int32_t cx1 = inner.empty() ? o.x0 : inner.x1;
+    const auto width = static_cast<size_t>(cx1 - cx0);
+    rowof_[0] = rowof_[1] = -1;
+    const tap* previous = nullptr;
+    for (int32_t y = o.y0; y < o.y1; ++y) {
+        uint32_t* line = rowat(pixels, pitch, y);
+        const bool inside = y >= inner.y0 && y < inner.y1 && width > 0;
+        std::fill(line + o.x0, line + (inside ? cx0 : o.x1), black);
+        if (!inside) {
+            previous = nullptr;
+            continue;
+        }
+        std::fill(line + cx1, line + o.x1, black);
+        const tap& t = down_.at(y - placed_.y);
+        if (previous != nullptr && *previous == t) {
+            // The same rows as the line above, which this call has just written.
+            std::memcpy(line + cx0, rowat(pixels, pitch, y - 1) + cx0, width * sizeof(uint32_t));
+            continue;
+        }
+        previous = &t;
+        const uint32_t* upper = row(fb, palette, t.a, cx0, cx1);
+        if (t.weight == 0) {
+            std::memcpy(line + cx0, upper, width * sizeof(uint32_t));
+            continue;
+        }
+        const uint32_t* lower = row(fb, palette, t.b, cx0, cx1);
+        uint32_t* to = line + cx0;
+        for (size_t i = 0; i < width; ++i) to[i] = mix(upper[i], lower[i], t.weight);
+    }
+}
+
+}  // namespace platform
