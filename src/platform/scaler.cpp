@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -14,11 +18,71 @@ uint32_t* rowat(void* pixels, ptrdiff_t pitch, int32_t y) {
         static_cast<void*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch));
 }
 
+#if defined(__SSE2__)
+// mix() on four pixels at once, in 16-bit lanes: the same sums, so the same result.
+// `wq` holds each pixel's weight in its four channel lanes, `wp` 256 less that.
+inline __m128i mix4(__m128i p, __m128i q, __m128i wplow, __m128i wqlow, __m128i wphigh,
+                    __m128i wqhigh) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const auto blend = [&](__m128i a, __m128i b, __m128i wp, __m128i wq) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wp), _mm_mullo_epi16(b, wq)), half), 8);
+    };
+    const __m128i low = blend(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), wplow, wqlow);
+    const __m128i high =
+        blend(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero), wphigh, wqhigh);
+    return _mm_packus_epi16(low, high);
+}
+#endif
+
+// to[i] = mix(p[i], q[i], weight) for i < n.
+void mixrows(const uint32_t* p, const uint32_t* q, uint32_t weight, uint32_t* to, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i wq = _mm_set1_epi16(static_cast<int16_t>(weight));
+    const __m128i wp = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), mix4(a, b, wp, wq, wp, wq));
+    }
+#endif
+    for (; i < n; ++i) to[i] = mix(p[i], q[i], weight);
+}
+
+// to[i] = mix(from[t[i].a], from[t[i].b], t[i].weight) for i < n.
+void mixtaps(const uint32_t* from, const tap* t, uint32_t* to, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i full = _mm_set1_epi16(256);
+    for (; i + 4 <= n; i += 4, t += 4) {
+        const auto word = [](const uint32_t* at) { return static_cast<int32_t>(*at); };
+        const __m128i a = _mm_set_epi32(word(from + t[3].a), word(from + t[2].a),
+                                        word(from + t[1].a), word(from + t[0].a));
+        const __m128i b = _mm_set_epi32(word(from + t[3].b), word(from + t[2].b),
+                                        word(from + t[1].b), word(from + t[0].b));
+        const auto lanes = [](uint32_t w0, uint32_t w1) {
+            const auto v = [](uint32_t w) { return static_cast<int16_t>(w); };
+            return _mm_set_epi16(v(w1), v(w1), v(w1), v(w1), v(w0), v(w0), v(w0), v(w0));
+        };
+        const __m128i wqlow = lanes(t[0].weight, t[1].weight);
+        const __m128i wqhigh = lanes(t[2].weight, t[3].weight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         mix4(a, b, _mm_sub_epi16(full, wqlow), wqlow,
+                              _mm_sub_epi16(full, wqhigh), wqhigh));
+    }
+#endif
+    for (; i < n; ++i, ++t)
+        to[i] = mix(from[static_cast<size_t>(t->a)], from[static_cast<size_t>(t->b)], t->weight);
+}
+
 }  // namespace
 
 void scaleaxis::setup(int32_t source, int32_t offset, int32_t length, int32_t factor,
                       bool smooth) {
     offset_ = offset;
+    filtered_ = false;
     taps_.assign(static_cast<size_t>(std::max(length, 0)), tap{});
     if (source <= 0 || length <= 0) return;
     const int64_t k = std::max(factor, 1);
@@ -54,6 +118,7 @@ void scaleaxis::setup(int32_t source, int32_t offset, int32_t length, int32_t fa
             t.b = t.a;
             t.weight = 0;
         }
+        filtered_ = filtered_ || t.weight != 0;
     }
 }
 
@@ -115,12 +180,16 @@ const uint32_t* scaler::row(const framebuffer& fb, const palette32& palette, int
     for (int32_t x = first; x <= last; ++x)
         expanded_[static_cast<size_t>(x)] = palette[src[x]];
     uint32_t* to = rows_[i].data();
-    for (int32_t ox = x0; ox < x1; ++ox) {
-        const tap& t = across_.at(ox - placed_.x);
-        const uint32_t c = expanded_[static_cast<size_t>(t.a)];
-        *to++ = t.weight == 0 ? c : mix(c, expanded_[static_cast<size_t>(t.b)], t.weight);
+    const tap* t = &across_.at(x0 - placed_.x);
+    const auto n = static_cast<size_t>(x1 - x0);
+    if (across_.filtered()) {
+        // Without a branch: a tap of weight 0 reads b == a, and mixing it with itself is
+        // exact.
+        mixtaps(expanded_.data(), t, to, n);
+    } else {
+        for (size_t k = 0; k < n; ++k) to[k] = expanded_[static_cast<size_t>(t[k].a)];
     }
-    return rows_[i].data();
+    return to;
 }
 
 void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t black,
@@ -157,8 +226,7 @@ void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t b
             continue;
         }
         const uint32_t* lower = row(fb, palette, t.b, cx0, cx1);
-        uint32_t* to = line + cx0;
-        for (size_t i = 0; i < width; ++i) to[i] = mix(upper[i], lower[i], t.weight);
+        mixrows(upper, lower, t.weight, line + cx0, width);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     int32_t length() const { return static_cast<int32_t>(taps_.size()); }
     // What output pixel offset + i reads, 0 <= i < length().
     const tap& at(int32_t i) const { return taps_[static_cast<size_t>(i)]; }
+    // Whether any output pixel mixes two source pixels.
+    bool filtered() const { return filtered_; }
 
     // The output pixels [o0, o1) that read any of the source pixels [s0, s1): exactly
     // those, since what they read only moves forward along the axis. Empty (o0 == o1)
@@ -50,6 +52,7 @@ public:
 
 private:
     int32_t offset_ = 0;
+    bool filtered_ = false;
     std::vector<tap> taps_;
 };
 

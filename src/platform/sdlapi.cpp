@@ -31,7 +31,7 @@ const sdlfunctions* opensdl() {
     static int state = 0;  // 0: not tried yet, 1: open, -1: not to be had
     if (state == 0) {
         // Never closed: SDL's own threads and handlers may outlive any one screen.
-        void* lib = ::dlopen(sdllibrary, RTLD_NOW | RTLD_LOCAL);
+        void* lib = ::dlopen(sdllibrary, RTLD_LAZY | RTLD_LOCAL);
         state = lib != nullptr && bind(lib, table) ? 1 : -1;
         if (state < 0 && lib != nullptr) ::dlclose(lib);
     }
