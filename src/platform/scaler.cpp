@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,8 +142,7 @@ void scaler::setup(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
     outh_ = std::max(outh, 0);
     across_.setup(srcw, p.x, p.w, p.factorx, p.smooth);
     down_.setup(srch, p.y, p.h, p.factory, p.smooth);
-    expanded_.assign(static_cast<size_t>(std::max(srcw, 0)), 0);
-    for (auto& r : rows_) r.assign(static_cast<size_t>(std::max(p.w, 0)), 0);
+    work_ = makework();
 }
 
 bool scaler::matches(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
@@ -162,47 +163,45 @@ area scaler::outputof(const area& source) const {
 }
 
 // Framebuffer row y filtered across for the output columns [x0, x1) of the placement,
-// indexed from x0; the last two rows made are kept.
-const uint32_t* scaler::row(const framebuffer& fb, const palette32& palette, int32_t y,
-                            int32_t x0, int32_t x1) {
+// indexed from x0; the last two rows made are kept in `w`.
+const uint32_t* scaler::row(work& w, const framebuffer& fb, const palette32& palette,
+                            int32_t y, int32_t x0, int32_t x1) const {
     for (int i = 0; i < 2; ++i) {
-        if (rowof_[i] == y) {
-            next_ = i ^ 1;  // the other one goes first, so a pair in use stays
-            return rows_[i].data();
+        if (w.rowof[i] == y) {
+            w.next = i ^ 1;  // the other one goes first, so a pair in use stays
+            return w.rows[i].data();
         }
     }
-    const int i = next_;
-    next_ = i ^ 1;
-    rowof_[i] = y;
+    const int i = w.next;
+    w.next = i ^ 1;
+    w.rowof[i] = y;
     const int32_t first = across_.at(x0 - placed_.x).a;
     const int32_t last = lastread(across_.at(x1 - 1 - placed_.x));
     const uint8_t* src = fb.pixels + static_cast<size_t>(y) * static_cast<size_t>(fb.width);
-    for (int32_t x = first; x <= last; ++x)
-        expanded_[static_cast<size_t>(x)] = palette[src[x]];
-    uint32_t* to = rows_[i].data();
+    uint32_t* expanded = w.expanded.data();
+    for (int32_t x = first; x <= last; ++x) expanded[x] = palette[src[x]];
+    uint32_t* to = w.rows[i].data();
     const tap* t = &across_.at(x0 - placed_.x);
     const auto n = static_cast<size_t>(x1 - x0);
     if (across_.filtered()) {
         // Without a branch: a tap of weight 0 reads b == a, and mixing it with itself is
         // exact.
-        mixtaps(expanded_.data(), t, to, n);
+        mixtaps(expanded, t, to, n);
     } else {
-        for (size_t k = 0; k < n; ++k) to[k] = expanded_[static_cast<size_t>(t[k].a)];
+        for (size_t k = 0; k < n; ++k) to[k] = expanded[t[k].a];
     }
     return to;
 }
 
-void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t black,
-                     const area& out, void* pixels, ptrdiff_t pitch) {
-    const area o = common(out, area{0, 0, outw_, outh_});
-    if (o.empty() || fb.width != srcw_ || fb.height != srch_) return;
+void scaler::band(work& w, const framebuffer& fb, const palette32& palette, uint32_t black,
+                  const area& o, void* pixels, ptrdiff_t pitch) const {
     // The columns of `o` inside the placement; the rest of each row is black.
     const area inner = common(o, area{placed_.x, placed_.y, placed_.x + placed_.w,
                                       placed_.y + placed_.h});
     const int32_t cx0 = inner.empty() ? o.x0 : inner.x0;
     const int32_t cx1 = inner.empty() ? o.x0 : inner.x1;
     const auto width = static_cast<size_t>(cx1 - cx0);
-    rowof_[0] = rowof_[1] = -1;
+    w.rowof[0] = w.rowof[1] = -1;
     const tap* previous = nullptr;
     for (int32_t y = o.y0; y < o.y1; ++y) {
         uint32_t* line = rowat(pixels, pitch, y);
@@ -215,19 +214,58 @@ void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t b
         std::fill(line + cx1, line + o.x1, black);
         const tap& t = down_.at(y - placed_.y);
         if (previous != nullptr && *previous == t) {
-            // The same rows as the line above, which this call has just written.
+            // The same rows as the line above, which this band has just written.
             std::memcpy(line + cx0, rowat(pixels, pitch, y - 1) + cx0, width * sizeof(uint32_t));
             continue;
         }
         previous = &t;
-        const uint32_t* upper = row(fb, palette, t.a, cx0, cx1);
+        const uint32_t* upper = row(w, fb, palette, t.a, cx0, cx1);
         if (t.weight == 0) {
             std::memcpy(line + cx0, upper, width * sizeof(uint32_t));
             continue;
         }
-        const uint32_t* lower = row(fb, palette, t.b, cx0, cx1);
+        const uint32_t* lower = row(w, fb, palette, t.b, cx0, cx1);
         mixrows(upper, lower, t.weight, line + cx0, width);
     }
+}
+
+scaler::work scaler::makework() const {
+    work w;
+    w.expanded.assign(static_cast<size_t>(std::max(srcw_, 0)), 0);
+    for (auto& r : w.rows) r.assign(static_cast<size_t>(std::max(placed_.w, 0)), 0);
+    return w;
+}
+
+void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t black,
+                     const area& out, void* pixels, ptrdiff_t pitch) {
+    const area o = common(out, area{0, 0, outw_, outh_});
+    if (o.empty() || fb.width != srcw_ || fb.height != srch_) return;
+    // A large area (a whole output, the first picture) goes in bands on several threads:
+    // besides the arithmetic, every page of a new surface faults in as it is first
+    // written. A band that no thread could be started for is left to this one.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const auto bands = static_cast<int32_t>(
+        o.size() < parallelfrom ? 1 : std::clamp(cores, 1U, static_cast<unsigned>(mostbands)));
+    const auto edge = [&](int32_t b) { return o.y0 + (o.y1 - o.y0) * b / bands; };
+    std::vector<work> works;
+    std::vector<std::thread> helpers;
+    int32_t started = 0;  // bands 1 to `started` are on threads of their own
+    try {
+        works.reserve(static_cast<size_t>(bands));
+        helpers.reserve(static_cast<size_t>(bands));
+        for (int32_t b = 1; b < bands; ++b) {
+            works.push_back(makework());
+            const area part{o.x0, edge(b), o.x1, edge(b + 1)};
+            helpers.emplace_back([this, &w = works.back(), &fb, &palette, black, part, pixels,
+                                  pitch] { band(w, fb, palette, black, part, pixels, pitch); });
+            started = b;
+        }
+    } catch (const std::exception&) {
+    }
+    band(work_, fb, palette, black, area{o.x0, o.y0, o.x1, edge(1)}, pixels, pitch);
+    for (int32_t b = started + 1; b < bands; ++b)
+        band(work_, fb, palette, black, area{o.x0, edge(b), o.x1, edge(b + 1)}, pixels, pitch);
+    for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace platform

@@ -79,8 +79,23 @@ public:
                  const area& out, void* pixels, ptrdiff_t pitch);
 
 private:
-    const uint32_t* row(const framebuffer& fb, const palette32& palette, int32_t y,
-                        int32_t x0, int32_t x1);
+    // Work rows for one band: a framebuffer row through the palette, and two rows
+    // filtered across, with the framebuffer row each holds.
+    struct work {
+        std::vector<uint32_t> expanded;
+        std::vector<uint32_t> rows[2];
+        int32_t rowof[2] = {-1, -1};
+        int next = 0;
+    };
+    // From this many pixels on, a compose is shared out among up to `mostbands` threads.
+    static constexpr int64_t parallelfrom = int64_t{1} << 19;
+    static constexpr int32_t mostbands = 4;
+
+    work makework() const;
+    const uint32_t* row(work& w, const framebuffer& fb, const palette32& palette, int32_t y,
+                        int32_t x0, int32_t x1) const;
+    void band(work& w, const framebuffer& fb, const palette32& palette, uint32_t black,
+              const area& o, void* pixels, ptrdiff_t pitch) const;
 
     placement placed_;
     int32_t srcw_ = 0;
@@ -89,13 +104,7 @@ private:
     int32_t outh_ = 0;
     scaleaxis across_;
     scaleaxis down_;
-
-    // Work rows for one compose: a framebuffer row through the palette, and two rows
-    // filtered across, with the framebuffer row each holds.
-    std::vector<uint32_t> expanded_;
-    std::vector<uint32_t> rows_[2];
-    int32_t rowof_[2] = {-1, -1};
-    int32_t next_ = 0;
+    work work_;  // this thread's
 };
 
 // p and q mixed, weight/256 of q (0 to 256), each 8-bit channel rounded to nearest.

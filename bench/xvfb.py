@@ -1,0 +1,49 @@
+"""An Xvfb server of its own for the measuring scripts in this directory."""
+
+import os
+import subprocess
+import time
+
+
+class xvfb:
+    """Xvfb on the first free display (-displayfd), never reset between clients, so that
+    every run meets the same server."""
+
+    def __init__(self, width, height):
+        rfd, wfd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        number = b""
+        with os.fdopen(rfd, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+        self.env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        self.env["DISPLAY"] = self.display
+        self.env["SDL_VIDEODRIVER"] = "x11"
+        time.sleep(0.3)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def summary(values):
+    """min and median of a list of numbers."""
+    s = sorted(values)
+    return s[0], s[len(s) // 2] if len(s) % 2 else (s[len(s) // 2 - 1] + s[len(s) // 2]) / 2
