@@ -3,6 +3,7 @@
 the same window and presents once (sdlprobe), full screen and in a window, on Xvfb.
 
 Usage: firstframe.py BUILD_DIR [RUNS] [WIDTHxHEIGHT]    (defaults: 9 runs, 1920x1080)
+       TESTCARD=PATH measures another testcard with these tools.
 
 Each run is timed by screenwatch from just before the program starts until the middle
 row of the screen changes. testcard and the probe run in turn, and the ratio is taken
@@ -14,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from xvfb import summary, xvfb
+from xvfb import program, summary, xvfb
 
 
 def watch(server, build, *command):
@@ -29,7 +30,7 @@ def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
     width, height = map(int, (sys.argv[3] if len(sys.argv) > 3 else "1920x1080").split("x"))
-    testcard = os.path.join(build, "testcard")
+    testcard = program(build)
     probe = os.path.join(build, "bench", "sdlprobe")
     # testcard's window for VGAHI is the largest multiple of 640 x 480 within 90 % of the
     # screen.

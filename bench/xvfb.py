@@ -47,3 +47,9 @@ def summary(values):
     """min and median of a list of numbers."""
     s = sorted(values)
     return s[0], s[len(s) // 2] if len(s) % 2 else (s[len(s) // 2 - 1] + s[len(s) // 2]) / 2
+
+
+def program(build):
+    """The testcard to measure: BUILD_DIR's, or the one $TESTCARD names (an older build,
+    say, with this build's tools)."""
+    return os.environ.get("TESTCARD", os.path.join(build, "testcard"))

@@ -79,6 +79,11 @@ bool encode(sink* s, const rowsource* rows, const modeinfo* mode, const png_colo
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, mode->colours);
+    // The 256-colour cards compress by a third more with every row predicted by Paeth,
+    // at the same speed (libpng's adaptive choice saves a few per cent more but takes half
+    // as long again); at 1, 2 and 4 bits a pixel no filter is smallest.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                   bitdepth(mode->colours) == 8 ? PNG_FILTER_PAETH : PNG_FILTER_NONE);
     // Pixels per unit: a pixel xasp wide and yasp high has yasp of them per unit across
     // for every xasp down.
     png_set_pHYs(png, info, static_cast<png_uint_32>(mode->yasp),

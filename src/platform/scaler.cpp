@@ -79,6 +79,14 @@ void mixtaps(const uint32_t* from, const tap* t, uint32_t* to, size_t n) {
         to[i] = mix(from[static_cast<size_t>(t->a)], from[static_cast<size_t>(t->b)], t->weight);
 }
 
+// How many bands a large composition is shared out in: the processors, up to
+// `mostbands`. Asked once (it reads a file).
+int32_t sharedout() {
+    static const auto bands = static_cast<int32_t>(std::clamp(
+        std::thread::hardware_concurrency(), 1U, static_cast<unsigned>(scaler::mostbands)));
+    return bands;
+}
+
 }  // namespace
 
 void scaleaxis::setup(int32_t source, int32_t offset, int32_t length, int32_t factor,
@@ -243,9 +251,7 @@ void scaler::compose(const framebuffer& fb, const palette32& palette, uint32_t b
     // A large area (a whole output, the first picture) goes in bands on several threads:
     // besides the arithmetic, every page of a new surface faults in as it is first
     // written. A band that no thread could be started for is left to this one.
-    const unsigned cores = std::thread::hardware_concurrency();
-    const auto bands = static_cast<int32_t>(
-        o.size() < parallelfrom ? 1 : std::clamp(cores, 1U, static_cast<unsigned>(mostbands)));
+    const auto bands = o.size() < parallelfrom ? 1 : sharedout();
     const auto edge = [&](int32_t b) { return o.y0 + (o.y1 - o.y0) * b / bands; };
     std::vector<work> works;
     std::vector<std::thread> helpers;

@@ -68,6 +68,10 @@ public:
     int32_t outwidth() const { return outw_; }
     int32_t outheight() const { return outh_; }
 
+    // From this many pixels on, a compose is shared out among up to `mostbands` threads.
+    static constexpr int64_t parallelfrom = int64_t{1} << 19;
+    static constexpr int32_t mostbands = 4;
+
     // The output pixels that a change of the framebuffer's `source` area reaches (empty
     // when it reaches none).
     area outputof(const area& source) const;
@@ -87,10 +91,6 @@ private:
         int32_t rowof[2] = {-1, -1};
         int next = 0;
     };
-    // From this many pixels on, a compose is shared out among up to `mostbands` threads.
-    static constexpr int64_t parallelfrom = int64_t{1} << 19;
-    static constexpr int32_t mostbands = 4;
-
     work makework() const;
     const uint32_t* row(work& w, const framebuffer& fb, const palette32& palette, int32_t y,
                         int32_t x0, int32_t x1) const;
