@@ -299,6 +299,100 @@ def closewindow(server, window):
     x11.XCloseDisplay(dpy)
 
 
+class grabber:
+    """The root window's pixels as raw RGB bytes, read straight from the server through
+    Xlib: quick enough to see a picture that is shown for a few milliseconds."""
+
+    class ximage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self, server):
+        try:
+            self.x11 = ctypes.CDLL("libX11.so.6")
+        except OSError as e:
+            raise unittest.SkipTest(f"libX11 is not loadable: {e}")
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(grabber.ximage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(grabber.ximage)]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x.XOpenDisplay(server.display.encode())
+        if not self.dpy:
+            raise AssertionError("cannot connect to " + server.display)
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.width, self.height = server.width, server.height
+
+    def rgb(self):
+        image = self.x11.XGetImage(self.dpy, self.root, 0, 0, self.width, self.height,
+                                   0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            raise AssertionError("XGetImage failed")
+        i = image.contents
+        if i.bits_per_pixel != 32 or i.bytes_per_line != 4 * self.width:
+            self.x11.XDestroyImage(image)
+            raise unittest.SkipTest("the screen is not 32 bits a pixel")
+        data = ctypes.string_at(i.data, i.bytes_per_line * i.height)
+        self.x11.XDestroyImage(image)
+        out = bytearray(self.width * self.height * 3)
+        out[0::3], out[1::3], out[2::3] = data[2::4], data[1::4], data[0::4]  # from BGRX
+        return bytes(out)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
+def candidates(before, after):
+    """The times of day (HH:MM:SS) that a clock read between the wall-clock times
+    `before` and `after` can show, the second before included."""
+    seen = []
+    t = int(before) - 1
+    while t <= int(after) + 1:
+        text = time.strftime("%H:%M:%S", time.localtime(t))
+        if text not in seen:
+            seen.append(text)
+        t += 1
+    return seen
+
+
+def grabsettled(grab, empty, timeout=STARTUP):
+    """The picture once something is shown and it has held still for a moment."""
+    deadline = time.monotonic() + timeout
+    last = grab.rgb()
+    while time.monotonic() < deadline:
+        time.sleep(0.2)
+        now = grab.rgb()
+        if now == last and now != empty:
+            return now
+        last = now
+    raise AssertionError("the picture did not settle")
+
+
+def ticked(x, grab, timeout=STARTUP):
+    """Waits until the screen changes from one grab to a later one (the clock ticked) and
+    then until it has held still for a moment; returns the picture and the wall-clock
+    times around its grab."""
+    first = grab.rgb()
+    deadline = time.monotonic() + timeout
+    while grab.rgb() == first:
+        if time.monotonic() > deadline:
+            raise AssertionError("the clock did not tick")
+        time.sleep(0.05)
+    time.sleep(0.2)  # within the new second, well before the next one
+    before = time.time()
+    shown = grab.rgb()
+    return shown, before, time.time()
+
+
 class FullScreen(unittest.TestCase):
     def setUp(self):
         needtools("xdotool", "import")
@@ -316,6 +410,76 @@ class FullScreen(unittest.TestCase):
                 self.assertEqual(differ, 0, f"{differ} pixels differ from the --output picture")
             finally:
                 card.stop()
+
+    def test_the_first_picture_on_the_screen_is_the_card(self):
+        # Nothing (no black frame) is shown before the card: the first grab that differs
+        # from the empty screen is the card, full screen and in a window.
+        want, _, _ = offscreen("VGA", "--time", "12:00:00")
+        for size, args in (((640, 480), ()), ((800, 600), ("--window",))):
+            with self.subTest(args=args), xserver(*size) as x:
+                grab = grabber(x)
+                try:
+                    empty = grab.rgb()
+                    card = testcard(x, "VGA", "--time", "12:00:00", *args)
+                    try:
+                        deadline = time.monotonic() + STARTUP
+                        shown = empty
+                        while shown == empty and time.monotonic() < deadline:
+                            shown = grab.rgb()
+                        self.assertNotEqual(shown, empty, "nothing was shown")
+                        # The window is 640 x 480 and centred: the rest is still empty.
+                        w, h = size
+                        left, top = (w - 640) // 2, (h - 480) // 2
+                        inside = b"".join(shown[((top + y) * w + left) * 3:
+                                                ((top + y) * w + left + 640) * 3]
+                                          for y in range(480))
+                        differ = sum(1 for i in range(0, len(want), 3)
+                                     if inside[i:i + 3] != want[i:i + 3])
+                        self.assertEqual(differ, 0, f"{differ} pixels of the first picture "
+                                                    "are not the card's")
+                        if args:
+                            outside = bytearray(shown)
+                            for y in range(480):
+                                at = ((top + y) * w + left) * 3
+                                outside[at:at + 640 * 3] = empty[at:at + 640 * 3]
+                            self.assertEqual(bytes(outside), empty)
+                    finally:
+                        card.stop()
+                finally:
+                    grab.close()
+
+    def test_after_ticks_the_screen_is_the_card_at_the_time_shown(self):
+        # The clock's changes alone are sent after the first picture. Whatever the
+        # scaling, the screen must then be what a whole picture of the card at that time
+        # gives: the --output PNG where each card pixel is one screen pixel, and where it
+        # is magnified or filtered, the first picture of a run fixed at that time.
+        for mode, size in (("VGA", (640, 480)), ("VGA", (800, 600)), ("CGA", (1024, 768)),
+                           ("EGA", (1366, 768))):
+            with self.subTest(mode=mode, size=size), xserver(*size) as x:
+                grab = grabber(x)
+                try:
+                    empty = grab.rgb()
+                    card = testcard(x, mode)
+                    try:
+                        card.window()
+                        shown, before, after = ticked(x, grab)
+                    finally:
+                        card.stop()
+                    times = candidates(before, after)
+                    if size == (640, 480):
+                        wants = [offscreen(mode, "--time", t)[0] for t in times]
+                    else:
+                        wants = []
+                        for t in times:
+                            fixed = testcard(x, mode, "--time", t)
+                            try:
+                                fixed.window()
+                                wants.append(grabsettled(grab, empty))
+                            finally:
+                                fixed.stop()
+                    self.assertIn(shown, wants, f"the screen is the card at none of {times}")
+                finally:
+                    grab.close()
 
     def test_320x200_modes_are_centred_and_keep_their_shape(self):
         modes = [(d, f"{p}C{n}") for d, p in (("CGA", "CGA"), ("MCGA", "MCGA"),
@@ -678,10 +842,57 @@ class NoScreen(unittest.TestCase):
                 self.assertEqual(r.stderr, b" Graphics System Error: Graphics hardware not detected\r\n")
 
 
+class NoSdl(unittest.TestCase):
+    """SDL's library is opened only for a screen, and a broken one means no screen."""
+
+    def brokensdl(self, d):
+        # An empty directory first on the library path, holding a copy of SDL that cannot
+        # be loaded.
+        with open(os.path.join(d, "libSDL2-2.0.so.0"), "wb") as f:
+            f.write(b"not a shared library\n" * 64)
+        env = {k: v for k, v in os.environ.items()}
+        env["LD_LIBRARY_PATH"] = d + ":" + env.get("LD_LIBRARY_PATH", "")
+        return env
+
+    def test_a_png_is_written_without_loading_sdl(self):
+        needtools("convert")
+        want, _, _ = offscreen("VGA", "--time", "12:00:00")
+        with tempfile.TemporaryDirectory() as d:
+            env = self.brokensdl(d)
+            path = os.path.join(d, "card.png")
+            # The dynamic loader reports every library it looks for: SDL is not one.
+            r = subprocess.run([BINARY, "VGA", "--time", "12:00:00", "--output", path],
+                               env={**env, "LD_DEBUG": "libs"}, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=ENDING)
+            self.assertEqual(r.returncode, 0, r.stderr[-2000:])
+            self.assertNotIn(b"libSDL2", r.stderr)
+            got = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                                 stdout=subprocess.PIPE).stdout
+            self.assertEqual(got, want)
+            for args in (("--version",), ("--help",), ("--bogus",)):
+                r = subprocess.run([BINARY, *args], env={**env, "LD_DEBUG": "libs"},
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE, timeout=ENDING)
+                self.assertNotIn(b"libSDL2", r.stderr, args)
+
+    def test_a_screen_without_a_loadable_sdl_is_no_screen(self):
+        with tempfile.TemporaryDirectory() as d, xserver(640, 480) as x:
+            env = {**x.env(), **{k: v for k, v in self.brokensdl(d).items()
+                                 if k == "LD_LIBRARY_PATH"}}
+            for args in (("VGA",), ()):
+                with self.subTest(args=args):
+                    r = subprocess.run([BINARY, *args], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       timeout=ENDING)
+                    self.assertEqual(r.returncode, 254, r.stderr)
+                    self.assertEqual(r.stderr,
+                                     b" Graphics System Error: Graphics hardware not detected\r\n")
+
+
 def alltests():
     loader = unittest.TestLoader()
     suite = unittest.TestSuite()
-    for case in (FullScreen, Stop, Window, AtASize, Monitors, NoScreen):
+    for case in (FullScreen, Stop, Window, AtASize, Monitors, NoScreen, NoSdl):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 
