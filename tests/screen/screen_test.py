@@ -481,6 +481,32 @@ class FullScreen(unittest.TestCase):
                 finally:
                     grab.close()
 
+    def test_a_16_bit_screen_shows_the_card_and_its_clock_through_the_renderer(self):
+        # The compositor writes 32-bit pixels only; elsewhere SDL's renderer shows the
+        # picture, its texture updated where the clock changed. 16-bit colours are the
+        # card's to within a step of 8 in each channel.
+        def close(a, b):
+            return len(a) == len(b) and all(abs(p - q) <= 8 for p, q in zip(a, b))
+
+        with xserver(640, 480, depth=16) as x:
+            card = testcard(x, "VGA")
+            try:
+                card.window()
+                time.sleep(1.0)
+                first = x.screenshot()
+                deadline = time.monotonic() + STARTUP
+                while x.screenshot() == first and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                time.sleep(0.2)
+                before = time.time()
+                shown = x.screenshot()
+                after = time.time()
+            finally:
+                card.stop()
+        times = candidates(before, after)
+        self.assertTrue(any(close(shown, offscreen("VGA", "--time", t)[0]) for t in times),
+                        f"the screen is the card at none of {times}")
+
     def test_320x200_modes_are_centred_and_keep_their_shape(self):
         modes = [(d, f"{p}C{n}") for d, p in (("CGA", "CGA"), ("MCGA", "MCGA"),
                                                 ("ATT400", "ATT400")) for n in range(4)]
