@@ -174,13 +174,13 @@ area scaler::outputof(const area& source) const {
 // indexed from x0; the last two rows made are kept in `w`.
 const uint32_t* scaler::row(work& w, const framebuffer& fb, const palette32& palette,
                             int32_t y, int32_t x0, int32_t x1) const {
-    for (int i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < 2; ++i) {
         if (w.rowof[i] == y) {
             w.next = i ^ 1;  // the other one goes first, so a pair in use stays
             return w.rows[i].data();
         }
     }
-    const int i = w.next;
+    const size_t i = w.next;
     w.next = i ^ 1;
     w.rowof[i] = y;
     const int32_t first = across_.at(x0 - placed_.x).a;

@@ -12,6 +12,7 @@
 // from a changed area to the output pixels it reaches come from that one table.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -87,9 +88,9 @@ private:
     // filtered across, with the framebuffer row each holds.
     struct work {
         std::vector<uint32_t> expanded;
-        std::vector<uint32_t> rows[2];
-        int32_t rowof[2] = {-1, -1};
-        int next = 0;
+        std::array<std::vector<uint32_t>, 2> rows;
+        std::array<int32_t, 2> rowof{-1, -1};
+        size_t next = 0;
     };
     work makework() const;
     const uint32_t* row(work& w, const framebuffer& fb, const palette32& palette, int32_t y,

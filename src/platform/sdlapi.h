@@ -27,7 +27,8 @@ namespace platform {
     F(WaitEventTimeout)
 
 struct sdlfunctions {
-#define TESTCARD_SDL_MEMBER(name) decltype(&SDL_##name) name = nullptr;
+// A member's name cannot stand in parentheses.
+#define TESTCARD_SDL_MEMBER(name) decltype(&SDL_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     TESTCARD_SDL_FUNCTIONS(TESTCARD_SDL_MEMBER)
 #undef TESTCARD_SDL_MEMBER
 };
