@@ -413,9 +413,13 @@ class FullScreen(unittest.TestCase):
 
     def test_the_first_picture_on_the_screen_is_the_card(self):
         # Nothing (no black frame) is shown before the card: the first grab that differs
-        # from the empty screen is the card, full screen and in a window.
-        want, _, _ = offscreen("VGA", "--time", "12:00:00")
-        for size, args in (((640, 480), ()), ((800, 600), ("--window",))):
+        # from the empty screen is the card, full screen, in a window, and at the
+        # screen's own size (where the window is opened early, to be measured).
+        classic = offscreen("VGA", "--time", "12:00:00")
+        native = offscreen("VGA", "--size", "800x600", "--time", "12:00:00")
+        for size, args, (want, cw, ch) in (((640, 480), (), classic),
+                                           ((800, 600), ("--window",), classic),
+                                           ((800, 600), ("--native",), native)):
             with self.subTest(args=args), xserver(*size) as x:
                 grab = grabber(x)
                 try:
@@ -427,21 +431,22 @@ class FullScreen(unittest.TestCase):
                         while shown == empty and time.monotonic() < deadline:
                             shown = grab.rgb()
                         self.assertNotEqual(shown, empty, "nothing was shown")
-                        # The window is 640 x 480 and centred: the rest is still empty.
+                        # The card (in a window, the window) is centred: the rest is still
+                        # empty.
                         w, h = size
-                        left, top = (w - 640) // 2, (h - 480) // 2
+                        left, top = (w - cw) // 2, (h - ch) // 2
                         inside = b"".join(shown[((top + y) * w + left) * 3:
-                                                ((top + y) * w + left + 640) * 3]
-                                          for y in range(480))
+                                                ((top + y) * w + left + cw) * 3]
+                                          for y in range(ch))
                         differ = sum(1 for i in range(0, len(want), 3)
                                      if inside[i:i + 3] != want[i:i + 3])
                         self.assertEqual(differ, 0, f"{differ} pixels of the first picture "
                                                     "are not the card's")
-                        if args:
+                        if "--window" in args:
                             outside = bytearray(shown)
-                            for y in range(480):
+                            for y in range(ch):
                                 at = ((top + y) * w + left) * 3
-                                outside[at:at + 640 * 3] = empty[at:at + 640 * 3]
+                                outside[at:at + cw * 3] = empty[at:at + cw * 3]
                             self.assertEqual(bytes(outside), empty)
                     finally:
                         card.stop()
@@ -451,27 +456,34 @@ class FullScreen(unittest.TestCase):
     def test_after_ticks_the_screen_is_the_card_at_the_time_shown(self):
         # The clock's changes alone are sent after the first picture. Whatever the
         # scaling, the screen must then be what a whole picture of the card at that time
-        # gives: the --output PNG where each card pixel is one screen pixel, and where it
-        # is magnified or filtered, the first picture of a run fixed at that time.
-        for mode, size in (("VGA", (640, 480)), ("VGA", (800, 600)), ("CGA", (1024, 768)),
-                           ("EGA", (1366, 768))):
-            with self.subTest(mode=mode, size=size), xserver(*size) as x:
+        # gives: the --output PNG where each card pixel is one screen pixel (`png` the
+        # options that write it), and where it is magnified or filtered, the first
+        # picture of a run fixed at that time.
+        for mode, size, args, png in (
+                ("VGA", (640, 480), (), ()),
+                ("VGA", (800, 600), (), None),
+                ("CGA", (1024, 768), (), None),
+                ("EGA", (1366, 768), (), None),
+                ("VGA", (800, 600), ("--native",), ("--size", "800x600")),
+                ("VGA", (800, 600), ("--size", "1000x500"), None),
+                ("EGA", (1366, 768), ("--scale", "integer"), None)):
+            with self.subTest(mode=mode, size=size, args=args), xserver(*size) as x:
                 grab = grabber(x)
                 try:
                     empty = grab.rgb()
-                    card = testcard(x, mode)
+                    card = testcard(x, mode, *args)
                     try:
                         card.window()
                         shown, before, after = ticked(x, grab)
                     finally:
                         card.stop()
                     times = candidates(before, after)
-                    if size == (640, 480):
-                        wants = [offscreen(mode, "--time", t)[0] for t in times]
+                    if png is not None:
+                        wants = [offscreen(mode, *png, "--time", t)[0] for t in times]
                     else:
                         wants = []
                         for t in times:
-                            fixed = testcard(x, mode, "--time", t)
+                            fixed = testcard(x, mode, *args, "--time", t)
                             try:
                                 fixed.window()
                                 wants.append(grabsettled(grab, empty))
