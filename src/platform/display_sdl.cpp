@@ -127,6 +127,7 @@ public:
         }
         sethints();
         guardconsole();
+        toleratex11();
         if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
             failed_ = true;
             return false;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/signals.h"
@@ -35,7 +36,46 @@ F findsymbol(const char* library, const char* name) {
     return f;
 }
 
+// The leading fields of Xlib's XErrorEvent, unchanged since the first release of X11.
+struct xerrorevent {
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char errorcode;
+    unsigned char requestcode;
+    unsigned char minorcode;
+};
+constexpr unsigned char badwindow = 3;   // BadWindow
+constexpr unsigned char sendevent = 25;  // X_SendEvent
+
+using xerrorhandler = int (*)(void*, xerrorevent*);
+using setxerrorhandler = xerrorhandler (*)(xerrorhandler);
+xerrorhandler previousx = nullptr;
+
+int onxerror(void* display, xerrorevent* error) {
+    if (error != nullptr && error->errorcode == badwindow && error->requestcode == sendevent)
+        return 0;  // an event for a window that is gone
+    return previousx != nullptr ? previousx(display, error) : 0;
+}
+
 }  // namespace
+
+void toleratex11() {
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') return;
+    // Never closed: the handler must stay for as long as SDL may call it.
+    void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (lib == nullptr) return;
+    void* sym = ::dlsym(lib, "XSetErrorHandler");
+    setxerrorhandler set = nullptr;
+    static_assert(sizeof set == sizeof sym);
+    std::memcpy(&set, &sym, sizeof set);
+    if (set != nullptr) previousx = set(onxerror);
+}
 
 void watchx11() {
     setxio = findsymbol<setxioerrorhandler>("libX11.so.6", "XSetIOErrorHandler");

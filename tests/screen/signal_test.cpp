@@ -3,7 +3,8 @@
 // the terminal it was started from has its settings as before, and the screen is given
 // back: the window is gone, the screen keeps its size, and the next run can take it.
 // And a display that never answers, or stops answering, ends the run with one line and
-// status 254, the terminal again as before.
+// status 254, the terminal again as before; an X error for an event sent to a window
+// that is already gone does not end the program at all.
 //
 // Skipped where the build has no screen layer or Xvfb or xdotool is not installed.
 #include <fcntl.h>
@@ -26,7 +27,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/displaywatch.h"
 #include "support/process.h"
+
+#if TESTCARD_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
 
 namespace {
 
@@ -392,5 +399,44 @@ TEST_F(ClockSignalTest, AServerThatStopsAnsweringEndsTheRunWith254) {
     x.freeze();
     expectgivenup(card);
 }
+
+#if TESTCARD_HAVE_X11
+// SDL wakes its own wait with an event sent to its window over a connection of its own.
+// One that reaches the server after the window was destroyed (a key that ends the run
+// came during the wait) comes back as BadWindow, and that must not end the program;
+// every other X error still reaches the handler that was there before.
+int xerrors = 0;
+unsigned char lastrequest = 0;
+int recordxerror(Display* /*display*/, XErrorEvent* e) {
+    ++xerrors;
+    lastrequest = e->request_code;
+    return 0;
+}
+
+TEST(XErrorTest, AnEventForAWindowThatIsGoneIsDroppedAndOtherErrorsGoOn) {
+    if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed here";
+    xserver x(320, 240);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    ASSERT_EQ(::setenv("DISPLAY", x.display().c_str(), 1), 0);
+    XSetErrorHandler(recordxerror);
+    platform::toleratex11();
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    XEvent wake{};
+    wake.xclient.type = ClientMessage;
+    wake.xclient.window = gone;
+    wake.xclient.format = 8;
+    XSendEvent(d, gone, False, NoEventMask, &wake);
+    XSync(d, False);
+    EXPECT_EQ(xerrors, 0) << "the event for the window that is gone was reported";
+    XMapWindow(d, gone);
+    XSync(d, False);
+    EXPECT_EQ(xerrors, 1) << "another error did not reach the handler before";
+    EXPECT_EQ(lastrequest, X_MapWindow);
+    XCloseDisplay(d);
+}
+#endif
 
 }  // namespace
