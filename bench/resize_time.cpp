@@ -68,11 +68,13 @@ public:
 
     uint16_t peekkey() override {
         if (state_ == state::drawing) {
-            // The new card is drawn; this look presents it.
+            // The new card is drawn. The look right after drawing may hold the picture back
+            // for the next one (the clock draws its fields just after it), and taking the
+            // key looks again: by then the card has reached the display.
             pushkey();
             screen_.peekkey();
-            const double presented = nowms();
             screen_.takekey();
+            const double presented = nowms();
             fromasked_.push_back(presented - asked_);
             fromseen_.push_back(presented - seen_);
             std::printf("%4d x %-4d  %7.2f ms from the request, %7.2f ms from the new size seen\n",
