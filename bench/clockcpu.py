@@ -2,14 +2,15 @@
 """The CPU that the clock costs while the card runs full screen on Xvfb.
 
 Usage: clockcpu.py BUILD_DIR [RUNS] [SECONDS] [WxH ...]
-       TESTCARD=PATH measures another testcard with these tools.
+       TESTCARD=PATH measures another testcard with these tools, CARD="VGA --native"
+       runs it with other words (default: VGA).
        (defaults: 5 runs of 30 s at 3840x2160 and 1920x1080)
 
-Each run starts testcard (VGA, full screen) on a server of its own, lets it settle for
-3 s, then reads the process's CPU time twice, SECONDS apart: from /proc/PID/stat (user
-+ system, in clock ticks of 10 ms) and, finer, from the scheduler's count of every
-thread (/proc/PID/task/*/schedstat, nanoseconds). Prints each run as a share of one
-core, then the min and median over the runs.
+Each run starts testcard (VGA, full screen, or the words of CARD) on a server of its
+own, lets it settle for 3 s, then reads the process's CPU time twice, SECONDS apart:
+from /proc/PID/stat (user + system, in clock ticks of 10 ms) and, finer, from the
+scheduler's count of every thread (/proc/PID/task/*/schedstat, nanoseconds). Prints
+each run as a share of one core, then the min and median over the runs.
 """
 
 import glob
@@ -18,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from xvfb import program, summary, xvfb
+from xvfb import card, program, summary, xvfb
 
 
 def ticks(pid):
@@ -40,17 +41,17 @@ def nanoseconds(pid):
 
 def run(build, width, height, seconds):
     with xvfb(width, height) as server:
-        card = subprocess.Popen([program(build), "VGA"], env=server.env,
+        proc = subprocess.Popen([program(build), *card()], env=server.env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         try:
             time.sleep(3)
-            t0, n0, w0 = ticks(card.pid), nanoseconds(card.pid), time.monotonic()
+            t0, n0, w0 = ticks(proc.pid), nanoseconds(proc.pid), time.monotonic()
             time.sleep(seconds)
-            t1, n1, w1 = ticks(card.pid), nanoseconds(card.pid), time.monotonic()
+            t1, n1, w1 = ticks(proc.pid), nanoseconds(proc.pid), time.monotonic()
         finally:
-            card.terminate()
-            card.wait()
+            proc.terminate()
+            proc.wait()
     hz = os.sysconf("SC_CLK_TCK")
     return (t1 - t0) / hz / (w1 - w0), (n1 - n0) * 1e-9 / (w1 - w0)
 

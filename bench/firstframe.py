@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The time until the first card is on the screen, against a bare SDL program that opens
-the same window and presents once (sdlprobe), full screen and in a window, on Xvfb.
+the same window and presents once (sdlprobe), full screen and in a window, on Xvfb; and
+the card at the screen's own size (--native, its window opened early to be measured)
+against the same full-screen probe.
 
 Usage: firstframe.py BUILD_DIR [RUNS] [WIDTHxHEIGHT]    (defaults: 9 runs, 1920x1080)
        TESTCARD=PATH measures another testcard with these tools.
@@ -36,7 +38,8 @@ def main():
     # screen.
     k = max(1, min(8, (width * 9 // 10) // 640, (height * 9 // 10) // 480))
     cases = [("full screen", ["VGA"], []),
-             ("window", ["VGA", "--window"], ["--window", f"{640 * k}x{480 * k}"])]
+             ("window", ["VGA", "--window"], ["--window", f"{640 * k}x{480 * k}"]),
+             ("native full screen", ["VGA", "--native"], [])]
     with xvfb(width, height) as server:
         for name, card, bare in cases:
             watch(server, build, testcard, *card)  # warm-up, not counted

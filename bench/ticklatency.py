@@ -2,12 +2,13 @@
 """How late each new second of the clock is on the screen, after the wall clock's second.
 
 Usage: ticklatency.py BUILD_DIR [TICKS] [WxH ...]   (defaults: 20 ticks at 3840x2160 and 1920x1080)
-       TESTCARD=PATH measures another testcard with these tools.
+       TESTCARD=PATH measures another testcard with these tools, CARD="VGA --native"
+       runs it with other words (default: VGA).
 
-testcard (VGA, full screen) runs on a server of its own; screenwatch finds the pixels
-that change at a tick and times, for each tick, when the server's copy of them changed,
-against CLOCK_REALTIME. The X server answers a client's requests in order, so what a
-poll sees is what the server has taken in from the update.
+testcard (VGA, full screen, or the words of CARD) runs on a server of its own;
+screenwatch finds the pixels that change at a tick and times, for each tick, when the
+server's copy of them changed, against CLOCK_REALTIME. The X server answers a client's
+requests in order, so what a poll sees is what the server has taken in from the update.
 """
 
 import os
@@ -15,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from xvfb import program, xvfb
+from xvfb import card, program, xvfb
 
 
 def main():
@@ -25,7 +26,7 @@ def main():
     for size in sizes:
         width, height = map(int, size.split("x"))
         with xvfb(width, height) as server:
-            card = subprocess.Popen([program(build), "VGA"], env=server.env,
+            proc = subprocess.Popen([program(build), *card()], env=server.env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
             try:
@@ -34,8 +35,8 @@ def main():
                                       str(count)], env=server.env, check=True,
                                      stdout=subprocess.PIPE).stdout.decode()
             finally:
-                card.terminate()
-                card.wait()
+                proc.terminate()
+                proc.wait()
         print(f"{size}: {out.splitlines()[-1]}", flush=True)
 
 

@@ -53,3 +53,8 @@ def program(build):
     """The testcard to measure: BUILD_DIR's, or the one $TESTCARD names (an older build,
     say, with this build's tools)."""
     return os.environ.get("TESTCARD", os.path.join(build, "testcard"))
+
+
+def card():
+    """The words testcard runs with: VGA, or those $CARD gives ("VGA --native", say)."""
+    return os.environ.get("CARD", "VGA").split()
