@@ -21,21 +21,28 @@ namespace {
 constexpr uint64_t gaveup = ~uint64_t{0};
 std::atomic<uint64_t> current{0};
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
+// When the current stretch began, and when the process last went on after a stop.
+std::atomic<int64_t> stretchbegan{0};
+std::atomic<int64_t> lastresumed{-1};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 uint64_t laststretch = 0;  // the number of the last stretch begun (this thread only)
 int depth = 0;             // the answerwatch scopes open (this thread only)
 
-int64_t steadyms() {
+int64_t steadyms() {  // async-signal-safe
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-void sleepstep() {
-    timespec left{0, answerclock::step * 1'000'000};
+void sleepfor(int64_t ms) {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
     while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
     }
 }
+
+// Run by the handlers once the process goes on after a stop.
+void noteresumed() { lastresumed.store(steadyms(), std::memory_order_release); }
 
 // Only async-signal-safe steps from the moment it gives up: the other thread is inside
 // the display's library, holding whatever it holds.
@@ -48,9 +55,16 @@ void sleepstep() {
 extern "C" void* watch(void*) {
     answerclock clock;
     for (;;) {
-        sleepstep();
         uint64_t seen = current.load(std::memory_order_acquire);
-        if (seen == gaveup || !clock.look(steadyms(), seen)) continue;
+        // Read after the number: a stretch that began since then only began later.
+        const int64_t since = stretchbegan.load(std::memory_order_acquire);
+        const int64_t sleep = seen == gaveup ? answerlimit
+                                             : clock.look(steadyms(), seen, since,
+                                                          lastresumed.load(std::memory_order_acquire));
+        if (sleep > 0) {
+            sleepfor(sleep);
+            continue;
+        }
         if (current.compare_exchange_strong(seen, gaveup, std::memory_order_acq_rel)) giveup();
     }
 }
@@ -61,6 +75,7 @@ void startwatchdog() {
     static bool tried = false;
     if (tried) return;
     tried = true;
+    onsignalstop(nullptr, noteresumed);
     const signalsheld held;  // the thread starts with this thread's mask
     pthread_attr_t attr;
     if (::pthread_attr_init(&attr) == 0) {
@@ -76,6 +91,7 @@ void startwatchdog() {
 answerwatch::answerwatch() {
     if (depth++ > 0) return;
     startwatchdog();
+    stretchbegan.store(steadyms(), std::memory_order_release);
     current.store(++laststretch, std::memory_order_release);
 }
 
@@ -87,16 +103,19 @@ answerwatch::~answerwatch() {
     for (;;) ::pause();
 }
 
-bool answerclock::look(int64_t now, uint64_t stretch) {
-    if (stretch == 0 || stretch != stretch_) {
-        stretch_ = stretch;
-        last_ = now;
-        waited_ = 0;
-        return false;
+int64_t answerclock::look(int64_t now, uint64_t stretch, int64_t began, int64_t resumed) {
+    if (stretch == 0) {
+        suspect_ = 0;
+        return answerlimit;
     }
-    waited_ += std::clamp<int64_t>(now - last_, 0, longeststep);
-    last_ = now;
-    return waited_ >= answerlimit;
+    const int64_t lasted = now - std::max(began, resumed);
+    if (lasted < answerlimit) {
+        suspect_ = 0;
+        return answerlimit - lasted;
+    }
+    if (suspect_ == stretch) return 0;
+    suspect_ = stretch;
+    return confirm;
 }
 
 }  // namespace platform

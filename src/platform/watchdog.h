@@ -8,11 +8,13 @@
 // signal, and the screen layer acts on it between two calls.
 //
 // So every stretch of the screen layer that calls the display runs inside an answerwatch.
-// A watchdog thread looks at it a few times a second; once one stretch has lasted
-// `answerlimit`, it writes "testcard: the display does not answer", gives back what the
-// signal handlers give back (the terminal's settings, the console keyboard, a temporary
-// file) and ends the process with status 254, as when no display is found, without a
-// further word to the display.
+// A watchdog thread sleeps until the stretch going on would have lasted `answerlimit`
+// (or that long when none is going on), so a display that answers costs it a wake-up
+// every few seconds at most. Once one stretch has lasted `answerlimit`, it writes
+// "testcard: the display does not answer", gives back what the signal handlers give
+// back (the terminal's settings, the console keyboard, a temporary file) and ends the
+// process with status 254, as when no display is found, without a further word to the
+// display.
 #pragma once
 
 #include <cstdint>
@@ -38,22 +40,22 @@ public:
 
 // The watchdog's arithmetic, apart from its thread. Times are milliseconds of a steady
 // clock; a stretch of calls is named by a number that a new stretch changes (0: none).
+// The time the process spent stopped (Ctrl+Z, SIGSTOP) is not the display's fault: a
+// stretch counts from when it began or from when the process last went on, whichever is
+// later. Since the thread may run again before the handler that notes the continue, a
+// stretch found over the limit is looked at once more, a moment later, before the
+// watchdog gives up on it.
 class answerclock {
 public:
-    static constexpr int64_t step = 250;  // how often the watchdog looks
-    // A longer gap between two looks means the process was stopped (Ctrl+Z, SIGSTOP) or
-    // the machine kept the watchdog from running; the display cannot be blamed for that,
-    // so such a gap counts as this much and no more.
-    static constexpr int64_t longeststep = 1000;
+    static constexpr int64_t confirm = 250;  // the moment before the second look
 
-    // Notes a look at `now` that found stretch `stretch` going on. True when that stretch
-    // has been going on for `answerlimit` as far as the looks can tell.
-    bool look(int64_t now, uint64_t stretch);
+    // A look at `now` that found stretch `stretch` going on since `began`, the process
+    // last continued at `resumed` (or never: any value before `began`). Returns how long
+    // to sleep before the next look, or 0: give up on the display.
+    int64_t look(int64_t now, uint64_t stretch, int64_t began, int64_t resumed);
 
 private:
-    uint64_t stretch_ = 0;
-    int64_t last_ = 0;
-    int64_t waited_ = 0;
+    uint64_t suspect_ = 0;  // the stretch found over the limit at the last look
 };
 
 }  // namespace platform

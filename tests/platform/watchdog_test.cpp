@@ -1,5 +1,6 @@
-// When the watchdog gives up on a display: after `answerlimit` of one stretch of calls,
-// never for stretches that end in time, and not for the time the process spent stopped.
+// When the watchdog gives up on a display: once one stretch of calls has lasted
+// `answerlimit`, never for stretches that end in time, and not for the time the process
+// spent stopped.
 #include "platform/watchdog.h"
 
 #include <gtest/gtest.h>
@@ -12,76 +13,94 @@ namespace {
 using platform::answerclock;
 using platform::answerlimit;
 
-struct look {
-    int64_t at;
-    uint64_t stretch;
+struct interval {
+    int64_t from, to;  // [from, to)
 };
 
-// The looks of a watchdog every `gap` ms from `from` to `to` (excluded), all at `stretch`.
-void looks(std::vector<look>& into, int64_t from, int64_t to, int64_t gap, uint64_t stretch) {
-    for (int64_t t = from; t < to; t += gap) into.push_back({t, stretch});
-}
+// What the watchdog's world does: the stretches of calls (numbered 1, 2, ... in order),
+// the stops of the process (the continue's handler runs `handlerlate` ms after each),
+// and how late the thread wakes after each sleep.
+struct world {
+    std::vector<interval> stretches{};
+    std::vector<interval> stops{};
+    int64_t handlerlate = 0;
+    int64_t wakelate = 0;
+};
 
-// The time of the first look that gives up, or -1.
-int64_t givesup(const std::vector<look>& seq) {
+// Runs the watchdog over the world from 0 to `end`: the time it gives up, or -1.
+int64_t givesup(const world& w, int64_t end) {
     answerclock clock;
-    for (const look& l : seq)
-        if (clock.look(l.at, l.stretch)) return l.at;
+    int64_t t = 0;
+    while (t < end) {
+        uint64_t stretch = 0;
+        int64_t began = 0;
+        for (size_t i = 0; i < w.stretches.size(); ++i) {
+            if (w.stretches[i].from <= t && t < w.stretches[i].to) {
+                stretch = i + 1;
+                began = w.stretches[i].from;
+            }
+        }
+        int64_t resumed = -1;
+        for (const interval& s : w.stops)
+            if (s.to + w.handlerlate <= t) resumed = s.to + w.handlerlate;
+        const int64_t sleep = clock.look(t, stretch, began, resumed);
+        if (sleep == 0) return t;
+        EXPECT_GT(sleep, 0);
+        t += sleep + w.wakelate;
+        // A stopped process runs nothing, its watchdog included.
+        for (const interval& s : w.stops)
+            if (s.from <= t && t < s.to) t = s.to;
+    }
     return -1;
 }
 
-TEST(AnswerClock, GivesUpOnOneStretchAfterTheLimitAndNotBefore) {
-    std::vector<look> seq;
-    looks(seq, 0, 60'000, answerclock::step, 7);
-    // Counted from the first look that saw the stretch.
-    EXPECT_EQ(givesup(seq), answerlimit);
+constexpr int64_t forever = 1'000'000'000;
+
+TEST(AnswerClock, GivesUpOnOneStretchOnceItLastedTheLimit) {
+    ASSERT_EQ(answerlimit, 10'000);
+    // Found over the limit at 10 s, given up on at the second look a moment later.
+    EXPECT_EQ(givesup({.stretches = {{0, forever}}}, 60'000), answerlimit + answerclock::confirm);
+    // A stretch that began before the watchdog looked first counts from its beginning.
+    EXPECT_EQ(givesup({.stretches = {{0, 3'000}, {3'000, forever}}}, 60'000), 13'000 + answerclock::confirm);
 }
 
 TEST(AnswerClock, StretchesThatEndInTimeAreNeverGivenUpOn) {
-    std::vector<look> seq;
-    // A new stretch at every look: the waits of a display that answers.
-    for (int64_t t = 0; t < 120'000; t += answerclock::step)
-        seq.push_back({t, static_cast<uint64_t>(t / answerclock::step + 1)});
-    EXPECT_EQ(givesup(seq), -1);
-    // Nine seconds of one stretch, a look with none going on, nine more of the same
-    // number: the second is a stretch of its own.
-    seq.clear();
-    looks(seq, 0, 9'000, answerclock::step, 3);
-    seq.push_back({9'000, 0});
-    looks(seq, 9'250, 18'250, answerclock::step, 3);
-    EXPECT_EQ(givesup(seq), -1);
+    world w;
+    // The waits of a display that answers: 200 ms of calls every 250 ms for two minutes.
+    for (int64_t t = 0; t < 120'000; t += 250) w.stretches.push_back({t, t + 200});
+    EXPECT_EQ(givesup(w, 120'000), -1);
+    // Nine seconds of calls, a pause, nine more: two stretches, each within the limit.
+    EXPECT_EQ(givesup({.stretches = {{0, 9'000}, {9'100, 18'100}}}, 60'000), -1);
 }
 
-TEST(AnswerClock, TimeStoppedCountsAsOneLongStepAtMost) {
-    // Looks every 250 ms from 0 to 1,750, then one gap, then looks every 250 ms again.
-    struct gapcase {
+TEST(AnswerClock, TimeStoppedIsNotCounted) {
+    struct stopcase {
         const char* what;
-        int64_t gap;
-        int64_t want;  // when it gives up: 10 s of looks, the gap counted as 1 s at most
+        world w;
+        int64_t want;
     };
-    const gapcase cases[] = {
-        {"a minute's stop", 60'000, 69'000},
-        {"a day's stop", 86'400'000, 86'409'000},
-        {"a look a second late", 1'000, 10'000},
+    const stopcase cases[] = {
+        // The stretch counts again from the continue: 10 s (and the second look) later.
+        {"a minute's stop", {.stretches = {{0, forever}}, .stops = {{1'750, 61'750}}}, 71'750 + answerclock::confirm},
+        {"a day's stop", {.stretches = {{0, forever}}, .stops = {{1'750, 86'401'750}}}, 86'411'750 + answerclock::confirm},
+        // The thread runs before the handler that notes the continue: the second look,
+        // a moment later, sees it.
+        {"the handler late",
+         {.stretches = {{0, forever}}, .stops = {{1'750, 61'750}}, .handlerlate = 100}, 71'850 + answerclock::confirm},
+        // A stop in a stretch that then ends in time.
+        {"a stop, then an answer", {.stretches = {{0, 65'000}}, .stops = {{1'750, 61'750}}}, -1},
     };
-    ASSERT_EQ(answerlimit, 10'000);
-    ASSERT_EQ(answerclock::longeststep, 1'000);
-    for (const gapcase& c : cases) {
+    for (const stopcase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<look> seq;
-        looks(seq, 0, 2'000, answerclock::step, 9);
-        const int64_t back = 1'750 + c.gap;
-        looks(seq, back, back + 60'000, answerclock::step, 9);
-        EXPECT_EQ(givesup(seq), c.want);
+        EXPECT_EQ(givesup(c.w, 200'000'000), c.want);
     }
 }
 
 TEST(AnswerClock, AWatchdogThatRunsLateStillGivesUp) {
-    // A busy machine wakes the watchdog every 1.5 s: each look counts 1 s, so the
-    // stretch is given up on later than 10 s, but it is given up on.
-    std::vector<look> seq;
-    looks(seq, 0, 60'000, 1'500, 4);
-    EXPECT_EQ(givesup(seq), 15'000);
+    // A busy machine wakes the watchdog 1.5 s late every time: later than 10 s, but it
+    // gives up.
+    const world w{.stretches = {{0, forever}}, .wakelate = 1'500};
+    EXPECT_EQ(givesup(w, 60'000), 11'500 + answerclock::confirm + 1'500);
 }
 
 }  // namespace
