@@ -15,19 +15,42 @@
 namespace platform {
 namespace {
 
+// libpng hands its output over in pieces as small as one palette entry (a PNG of 256
+// colours would take some 270 writes); pieces up to `small` bytes are gathered and go out
+// together, before the next large piece and at the end.
 struct sink {
+    static constexpr size_t small = 64;
     int fd;
     int error;          // errno of the first failed write, 0 while all went well
     char message[200];  // libpng's own complaint, if it had one
+    unsigned char gathered[1024];
+    size_t ngathered;
 };
+
+void writegathered(sink* s) {
+    if (s->error == 0 && s->ngathered > 0 && !writeall(s->fd, s->gathered, s->ngathered))
+        s->error = errno;
+    s->ngathered = 0;
+}
 
 void writedata(png_structp png, png_bytep data, png_size_t length) {
     auto* s = static_cast<sink*>(png_get_io_ptr(png));
-    if (s->error == 0 && !writeall(s->fd, data, length)) s->error = errno;
+    if (length <= sink::small && s->ngathered + length <= sizeof s->gathered) {
+        std::memcpy(s->gathered + s->ngathered, data, length);
+        s->ngathered += length;
+        return;
+    }
+    writegathered(s);
+    if (length <= sink::small) {
+        std::memcpy(s->gathered, data, length);
+        s->ngathered = length;
+    } else if (s->error == 0 && !writeall(s->fd, data, length)) {
+        s->error = errno;
+    }
     if (s->error != 0) png_error(png, "write failed");
 }
 
-void flushdata(png_structp) {}
+void flushdata(png_structp png) { writegathered(static_cast<sink*>(png_get_io_ptr(png))); }
 
 [[noreturn]] void onerror(png_structp png, png_const_charp message) {
     auto* s = static_cast<sink*>(png_get_error_ptr(png));
@@ -94,6 +117,7 @@ bool encode(sink* s, const rowsource* rows, const modeinfo* mode, const png_colo
         png_write_row(png, picturerow(*rows->pic, *rows->fb, y, rows->row));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    writegathered(s);
     return s->error == 0;
 }
 

@@ -508,7 +508,7 @@ TEST_P(SignalDuringTheWrite, LeavesTheOldFileAndNothingElse) {
     const signalcase c = GetParam();
     conditions when;
     when.notmpfile = c.notmpfile;
-    when.holdwrite = 5;
+    when.holdwrite = 2;  // the picture begun: its head is out, its pixels on the way
     when.holdunder = fs::canonical(dir_).string();
     if (const std::string why = testsupport::cannotmake(when); !why.empty()) GTEST_SKIP() << why;
     const std::string target = dir_ + "/card.png";
