@@ -24,7 +24,8 @@
 // Waiting: with no keystroke waiting, bioskey(1) sleeps in SDL_WaitEventTimeout until an
 // event comes or the second of the time of day changes, within the deadline that
 // waitdeadline.h sets, so the clock loop that polls it as fast as it can stays idle and
-// still sees each new second at once.
+// still sees each new second at once. A signal ends the wait with an event of its own
+// (signals.h's onsignalnoted), so the wait need not wake early to look for one.
 //
 // The console keyboard's guard (consoleguard.h) and the watch for a display that went
 // away (displaywatch.h) know nothing of SDL; this layer tells them when its video runs.
@@ -98,7 +99,7 @@ int64_t intosecond() {
     return t.tv_nsec;
 }
 
-// A wait's length as SDL_Delay takes it (always 1 to waitdeadline::longest here).
+// A wait's length as SDL_Delay takes it (always 1 ms to a second here).
 uint32_t ticks(int64_t ms) { return static_cast<uint32_t>(ms); }
 
 // The wl_display of `window` when it is on Wayland, else nullptr.
@@ -109,6 +110,14 @@ void* waylanddisplay(SDL_Window* window) {
         info.subsystem != SDL_SYSWM_WAYLAND)
         return nullptr;
     return info.info.wl.display;
+}
+
+// Ends the wait for events at once: a signal came (the signal handlers' own thread calls
+// this; SDL's event queue takes events from any thread).
+void wakewait() {
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    sdl->PushEvent(&e);
 }
 
 // SDL's video, started only where it shows something and reads a keyboard.
@@ -150,6 +159,7 @@ public:
             sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             watchx11();
         }
+        signalswake_ = onsignalnoted(wakewait);
         return true;
     }
 
@@ -158,6 +168,8 @@ public:
     void stop() {
         if (!up_) return;
         const answerwatch watch;
+        onsignalnoted(nullptr);
+        signalswake_ = false;
         unwatchx11();
         sdl->Quit();
         up_ = false;
@@ -167,6 +179,8 @@ public:
 
     bool up() const { return up_; }
     bool onconsole() const { return onconsole_; }
+    // Whether a signal ends a wait for events at once.
+    bool signalswake() const { return signalswake_; }
 
 private:
     static void sethints() {
@@ -188,6 +202,7 @@ private:
     bool up_ = false;
     bool failed_ = false;
     bool onconsole_ = false;
+    bool signalswake_ = false;
 };
 
 // Where a window's picture goes. One is chosen for each window before its first picture,
@@ -723,7 +738,7 @@ private:
     // checks for a signal after every wait, and for a stop before each.
     void waitforinput() {
         if (!video_.up()) return;
-        const waitdeadline wait(steadyms(), intosecond());
+        const waitdeadline wait(steadyms(), intosecond(), video_.signalswake());
         for (;;) {
             if (stoprequested()) stopforshell();
             const int64_t now = steadyms();

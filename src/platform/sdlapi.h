@@ -19,7 +19,7 @@ namespace platform {
     F(GetRendererOutputSize) F(GetWindowPixelFormat) F(GetWindowSize)                \
     F(GetWindowSizeInPixels) F(GetWindowSurface) F(GetWindowWMInfo) F(HideWindow)    \
     F(InitSubSystem) F(LockTexture) F(MapRGB) F(MinimizeWindow) F(PollEvent)         \
-    F(PumpEvents) F(Quit) F(RaiseWindow) F(RenderClear) F(RenderCopy)                \
+    F(PumpEvents) F(PushEvent) F(Quit) F(RaiseWindow) F(RenderClear) F(RenderCopy)   \
     F(RenderPresent) F(RenderTargetSupported) F(RestoreWindow) F(SetHint)            \
     F(SetRenderDrawColor) F(SetRenderTarget) F(SetTextureScaleMode)                  \
     F(SetWindowMinimumSize) F(ShowCursor) F(ShowWindow) F(StopTextInput)             \

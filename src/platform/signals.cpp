@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/graphics.h"
 #include "platform/sigmask.h"
@@ -36,6 +38,28 @@ static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 constexpr int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// A layer's wake (onsignalnoted): the handlers post `noted`, which a handler may do, and
+// a thread of its own waits on it and calls the layer.
+sem_t noted;
+std::atomic<bool> posting{false};  // the thread waits on `noted`
+std::mutex wakelock;               // held while the wake runs, and to change it
+void (*wakestep)() = nullptr;      // under wakelock
+
+void notelayer() {
+    if (!posting.load(std::memory_order_acquire)) return;
+    const int saved = errno;
+    ::sem_post(&noted);
+    errno = saved;
+}
+
+void* wakeloop(void* /*unused*/) {
+    for (;;) {
+        if (::sem_wait(&noted) != 0) continue;
+        const std::lock_guard lock(wakelock);
+        if (wakestep != nullptr) wakestep();
+    }
+}
+
 void runrestore() {
     for (int i = nrestore.load(std::memory_order_acquire) - 1; i >= 0; --i)
         if (restoresteps[i] != nullptr) restoresteps[i]();
@@ -55,6 +79,7 @@ void runretake() {
 extern "C" void onending(int signo) {
     if (ingraphics != 0) {
         pending = signo;
+        notelayer();
         return;
     }
     runrestore();
@@ -91,6 +116,7 @@ extern "C" void onstop(int signo) {
         // Graphics may have gone off on another thread meanwhile, without seeing the
         // request; whichever side takes the request back stops.
         if (ingraphics != 0 || stoprequest.exchange(0) == 0) {
+            notelayer();
             errno = saved;
             return;
         }
@@ -209,6 +235,25 @@ void onsignalstop(void (*release)(), void (*retake)()) {
 int pendingsignal() { return pending; }
 
 bool stoprequested() { return stoprequest != 0; }
+
+bool onsignalnoted(void (*wake)()) {
+    static bool started = false;
+    if (wake != nullptr && !started) {
+        if (::sem_init(&noted, 0, 0) != 0) return false;
+        const signalsheld held;  // the thread starts with this thread's mask
+        pthread_attr_t attr;
+        if (::pthread_attr_init(&attr) != 0) return false;
+        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        started = ::pthread_create(&thread, &attr, wakeloop, nullptr) == 0;
+        ::pthread_attr_destroy(&attr);
+        if (!started) return false;
+        posting.store(true, std::memory_order_release);
+    }
+    const std::lock_guard lock(wakelock);
+    wakestep = started ? wake : nullptr;
+    return wakestep != nullptr;
+}
 
 void stopnow() {
     // Held as in the handler, so that neither an ending nor another stop cuts in; a

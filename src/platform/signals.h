@@ -49,6 +49,14 @@ int pendingsignal();
 bool stoprequested();
 void stopnow();
 
+// A layer that waits for its events where a signal cannot end the wait (SDL restarts an
+// interrupted wait in full) can be woken instead: while graphics is on, each signal the
+// handlers record (an ending, a stop) calls `wake` soon after, on a thread of its own
+// that takes no signal, so `wake` need not be async-signal-safe (it may post an event
+// to the layer's queue). True when `wake` will be called so. nullptr takes it away:
+// once this returns, the old `wake` is not running and is not called again.
+bool onsignalnoted(void (*wake)());
+
 // Runs the restore steps and ends the process with `status` at once, without touching
 // the display: for a display connection that is already gone. Async-signal-safe.
 [[noreturn]] void endwithoutdisplay(int status);

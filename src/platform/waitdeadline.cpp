@@ -4,8 +4,9 @@
 
 namespace platform {
 
-waitdeadline::waitdeadline(int64_t now, int64_t nanoseconds)
-    : at_(now + std::min((999'999'999 - nanoseconds) / 1'000'000 + 1, longest)) {}
+waitdeadline::waitdeadline(int64_t now, int64_t nanoseconds, bool signalswake)
+    : at_(now + std::min((999'999'999 - nanoseconds) / 1'000'000 + 1,
+                         signalswake ? int64_t{1000} : longest)) {}
 
 waitend waitdeadline::ended(bool got, bool error, int64_t now) const {
     if (got) return waitend::event;

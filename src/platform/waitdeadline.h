@@ -21,18 +21,18 @@ enum class waitend : uint8_t {
 
 class waitdeadline {
 public:
-    // The longest single wait. A wait ends at the next change of the second anyway; this
-    // bounds how late a signal is noticed, since a wait interrupted by one is restarted
-    // in full.
+    // The longest single wait where no signal wakes it (a wait interrupted by one is
+    // restarted in full): this bounds how late the signal is noticed. Where signals wake
+    // the wait only the next change of the second ends it.
     static constexpr int64_t longest = 250;
     // The sleep between two polls that found nothing, where the events cannot be waited
     // for (the console's input devices): quick enough for a key, and still idle.
     static constexpr int64_t pollinterval = 10;
 
     // A wait that starts at `now`, `nanoseconds` (0 to 999,999,999) into the time of
-    // day's second: it ends within the first millisecond after the second changes, or
-    // `longest` after `now` when that comes first.
-    waitdeadline(int64_t now, int64_t nanoseconds);
+    // day's second: it ends within the first millisecond after the second changes, or,
+    // unless `signalswake`, `longest` after `now` when that comes first.
+    waitdeadline(int64_t now, int64_t nanoseconds, bool signalswake = false);
 
     // Milliseconds left at `now`; the wait is over at 0 or less.
     int64_t left(int64_t now) const { return at_ - now; }

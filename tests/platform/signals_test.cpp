@@ -2,6 +2,7 @@
 // test process would outlive the test).
 #include "platform/signals.h"
 
+#include <semaphore.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,36 @@ TEST(SignalsDeathTest, AStopNoLayerTookIsTakenWhenGraphicsGoesOff) {
             std::_Exit(3);
         },
         testing::ExitedWithCode(3), "^\\[drawn\\]\\[release\\]\\[retake\\]$");
+}
+
+// A layer's wait that a signal cannot interrupt is woken instead, by a call on another
+// thread; the child waits for that call as a layer's wait would, with no deadline.
+sem_t woken;
+void wake() {
+    say("[woken]");
+    ::sem_post(&woken);
+}
+
+TEST(SignalsDeathTest, InGraphicsARecordedSignalWakesTheLayer) {
+    for (const int signo : {SIGTERM, SIGTSTP}) {
+        SCOPED_TRACE(signo);
+        EXPECT_EXIT(
+            {
+                ::setsid();
+                ::sem_init(&woken, 0, 0);
+                platform::installsignals();
+                platform::signalsingraphics(true);
+                if (!platform::onsignalnoted(wake)) std::_Exit(4);
+                std::raise(signo);
+                while (::sem_wait(&woken) != 0) {
+                }
+                if (platform::stoprequested()) say("[stop]");
+                if (platform::pendingsignal() == SIGTERM) say("[ending]");
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(3),
+            signo == SIGTERM ? "^\\[woken\\]\\[ending\\]$" : "^\\[woken\\]\\[stop\\]$");
+    }
 }
 
 TEST(SignalsDeathTest, AnEndingWinsOverAWaitingStop) {

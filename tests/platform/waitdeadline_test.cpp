@@ -38,6 +38,14 @@ TEST(WaitDeadline, NeverWaitsPastTheNextSecond) {
     }
 }
 
+TEST(WaitDeadline, WhereSignalsWakeTheWaitOnlyTheSecondEndsIt) {
+    constexpr std::pair<int64_t, int64_t> rows[] = {
+        {0, 1000}, {1, 1000}, {749'999'999, 251}, {998'999'999, 2}, {999'999'999, 1},
+    };
+    for (const auto& [ns, want] : rows)
+        EXPECT_EQ(waitdeadline(start, ns, true).left(start), want) << ns;
+}
+
 TEST(WaitDeadline, OnlyAnEarlyReturnWithAnErrorIsAFailure) {
     const waitdeadline wait(start, 0);  // 250 ms
     const int64_t deadline = start + 250;
