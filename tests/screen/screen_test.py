@@ -75,12 +75,24 @@ class xserver:
         return self.run("import", "-window", window, "-depth", "8", "rgb:-").stdout
 
     def windowmanager(self, name):
-        """Starts window manager `name` on this server, until the server closes."""
+        """Starts window manager `name` on this server, until the server closes. One that
+        dies while it starts (which is not this program's doing) is started once more."""
         needtools(name)
-        self.wm = subprocess.Popen([name], env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not eventually(lambda: managed(self), True):
-            raise AssertionError(f"{name} did not take the screen")
+        for _ in range(2):
+            with tempfile.TemporaryFile() as err:
+                self.wm = subprocess.Popen([name], env=self.env(), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=err)
+                taken = eventually(lambda: managed(self) or self.wm.poll() is not None, True)
+                if taken and self.wm.poll() is None:
+                    return
+                err.seek(0)
+                why = err.read().decode(errors="replace").strip()
+                if self.wm.poll() is None:
+                    break  # still running, and still not managing: no second try
+        status = self.wm.poll()
+        raise AssertionError(f"{name} did not take the screen"
+                             + ("" if status is None else f" (it ended with {status})")
+                             + (f": {why}" if why else ""))
 
     def mapstate(self, window):
         """xwininfo's map state of `window`: IsViewable, IsUnMapped or IsUnviewable."""
