@@ -1,6 +1,9 @@
 #include "platform/startup.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -24,9 +27,22 @@ namespace {
 std::unique_ptr<display> layer;
 options opts;
 
+// A run's heap is small and lives as long as the run. Left alone, the C library grows it
+// in 132 KB steps and gives it back a piece at a time as the PNG writer's buffers are
+// freed on the way out: a dozen calls into the kernel for a small card's PNG. Grown once
+// and kept, it costs one. (Large blocks, such as the framebuffer of a big card, are
+// mapped apart as before and given back whole.)
+void keepheap() {
+#ifdef __GLIBC__
+    ::mallopt(M_TOP_PAD, 1 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
 }  // namespace
 
 earlyexit start(int& argc, char** argv, defaultmodelookup defaultmode) {
+    keepheap();
     fillstandardfds();
     std::string message;
     if (!takeoptions(argc, argv, opts, message)) {
