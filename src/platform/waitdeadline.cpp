@@ -4,9 +4,21 @@
 
 namespace platform {
 
+namespace {
+
+// Milliseconds from `nanoseconds` into a second to the first millisecond of the next.
+int64_t tonextsecond(int64_t nanoseconds) { return (999'999'999 - nanoseconds) / 1'000'000 + 1; }
+
+int64_t waitlength(int64_t nanoseconds, bool signalswake) {
+    const int64_t change = tonextsecond(nanoseconds);
+    if (!signalswake) return std::min(change, waitdeadline::longest);
+    return change > 2 * waitdeadline::approach ? change - waitdeadline::approach : change;
+}
+
+}  // namespace
+
 waitdeadline::waitdeadline(int64_t now, int64_t nanoseconds, bool signalswake)
-    : at_(now + std::min((999'999'999 - nanoseconds) / 1'000'000 + 1,
-                         signalswake ? int64_t{1000} : longest)) {}
+    : at_(now + waitlength(nanoseconds, signalswake)) {}
 
 waitend waitdeadline::ended(bool got, bool error, int64_t now) const {
     if (got) return waitend::event;

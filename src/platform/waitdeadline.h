@@ -25,13 +25,17 @@ public:
     // restarted in full): this bounds how late the signal is noticed. Where signals wake
     // the wait only the next change of the second ends it.
     static constexpr int64_t longest = 250;
+    // The kernel may end a sleep late by a thousandth of its length: a wait of most of a
+    // second stops this long before the change, and a short one waits for the change.
+    static constexpr int64_t approach = 20;
     // The sleep between two polls that found nothing, where the events cannot be waited
     // for (the console's input devices): quick enough for a key, and still idle.
     static constexpr int64_t pollinterval = 10;
 
     // A wait that starts at `now`, `nanoseconds` (0 to 999,999,999) into the time of
     // day's second: it ends within the first millisecond after the second changes, or,
-    // unless `signalswake`, `longest` after `now` when that comes first.
+    // unless `signalswake`, `longest` after `now` when that comes first; where signals
+    // wake it, `approach` before the change when the change is twice that away.
     waitdeadline(int64_t now, int64_t nanoseconds, bool signalswake = false);
 
     // Milliseconds left at `now`; the wait is over at 0 or less.

@@ -38,12 +38,24 @@ TEST(WaitDeadline, NeverWaitsPastTheNextSecond) {
     }
 }
 
-TEST(WaitDeadline, WhereSignalsWakeTheWaitOnlyTheSecondEndsIt) {
+TEST(WaitDeadline, WhereSignalsWakeTheWaitItStopsJustBeforeTheSecondThenWaitsForIt) {
+    // The change 1000, 251, 41, 40, 2 and 1 ms away: 20 ms before it, while it is more
+    // than 40 ms away.
     constexpr std::pair<int64_t, int64_t> rows[] = {
-        {0, 1000}, {1, 1000}, {749'999'999, 251}, {998'999'999, 2}, {999'999'999, 1},
+        {0, 980},         {1, 980},         {749'999'999, 231}, {959'999'999, 21},
+        {960'000'000, 40}, {998'999'999, 2}, {999'999'999, 1},
     };
     for (const auto& [ns, want] : rows)
         EXPECT_EQ(waitdeadline(start, ns, true).left(start), want) << ns;
+    // Everywhere in the second: never past the change, and never so far from it that the
+    // next wait would be long (and so late) again.
+    for (int64_t ns = 0; ns < second; ns += 9'973) {
+        const int64_t left = waitdeadline(start, ns, true).left(start);
+        const int64_t ends = ns + left * ms;
+        ASSERT_LT(ends, second + ms) << ns;
+        ASSERT_GE(ends, second - waitdeadline::approach * ms) << ns;
+        ASSERT_GE(left, 1) << ns;
+    }
 }
 
 TEST(WaitDeadline, OnlyAnEarlyReturnWithAnErrorIsAFailure) {
