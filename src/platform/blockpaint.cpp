@@ -5,14 +5,14 @@
 
 namespace platform {
 
-pixelrect paintblocks(const framebuffer& fb, const pixelrect& from,
-                      const std::array<uint32_t, 256>& colours, const blockpicture& to) {
-    if (from.w <= 0 || from.h <= 0 || to.fx < 1 || to.fy < 1) return {};
-    // The picture's columns and rows that the rectangle's blocks cover, cut to the picture.
-    const int64_t x0 = std::max<int64_t>(0, to.left + int64_t{from.x} * to.fx);
-    const int64_t x1 = std::min<int64_t>(to.width, to.left + int64_t{from.x + from.w} * to.fx);
-    const int64_t y0 = std::max<int64_t>(0, to.top + int64_t{from.y} * to.fy);
-    const int64_t y1 = std::min<int64_t>(to.height, to.top + int64_t{from.y + from.h} * to.fy);
+area paintblocks(const framebuffer& fb, const area& from, const std::array<uint32_t, 256>& colours,
+                 const blockpicture& to) {
+    if (from.empty() || to.fx < 1 || to.fy < 1) return {};
+    // The picture's columns and rows that the area's blocks cover, cut to the picture.
+    const int64_t x0 = std::max<int64_t>(0, to.left + int64_t{from.x0} * to.fx);
+    const int64_t x1 = std::min<int64_t>(to.width, to.left + int64_t{from.x1} * to.fx);
+    const int64_t y0 = std::max<int64_t>(0, to.top + int64_t{from.y0} * to.fy);
+    const int64_t y1 = std::min<int64_t>(to.height, to.top + int64_t{from.y1} * to.fy);
     if (x0 >= x1 || y0 >= y1) return {};
     const auto stride = static_cast<size_t>(to.width);
     const auto count = static_cast<size_t>(x1 - x0);
@@ -44,8 +44,8 @@ pixelrect paintblocks(const framebuffer& fb, const pixelrect& from,
         filled = out;
         filledfrom = sy;
     }
-    return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 - x0),
-            static_cast<int32_t>(y1 - y0)};
+    return {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+            static_cast<int32_t>(y1)};
 }
 
 }  // namespace platform

@@ -6,18 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/damage.h"
 #include "platform/raster.h"
 
 namespace platform {
-
-// A rectangle of pixels; w or h 0: none.
-struct pixelrect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t w = 0;
-    int32_t h = 0;
-    bool operator==(const pixelrect&) const = default;
-};
 
 // A 32-bit picture of width x height pixels, row after row, and where the framebuffer's
 // blocks go in it: pixel (x, y) covers columns left + x * fx to left + (x + 1) * fx - 1
@@ -33,9 +25,10 @@ struct blockpicture {
     int32_t fy = 1;
 };
 
-// Paints the framebuffer's pixels in `from` (a rectangle inside fb) through `colours` into
-// the picture, each as its block, and returns the rectangle of the picture painted.
-pixelrect paintblocks(const framebuffer& fb, const pixelrect& from,
-                      const std::array<uint32_t, 256>& colours, const blockpicture& to);
+// Paints the framebuffer's pixels in `from` (an area inside fb) through `colours` into
+// the picture, each as its block, and returns the area of the picture painted (empty:
+// none).
+area paintblocks(const framebuffer& fb, const area& from, const std::array<uint32_t, 256>& colours,
+                 const blockpicture& to);
 
 }  // namespace platform

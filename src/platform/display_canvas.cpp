@@ -150,7 +150,7 @@ private:
         pageviewport(&w, &h);
         const double start = emscripten_get_now();
         const uint32_t changes = kitchanges();
-        pixelrect b{0, 0, fb_.width, fb_.height};
+        area b{0, 0, fb_.width, fb_.height};
         const bool fresh = shown_.empty() || w != vieww_ || h != viewh_;
         if (fresh) {
             layout(w, h);
@@ -159,10 +159,10 @@ private:
             return;
         }
         shownchanges_ = changes;
-        const pixelrect r = paintblocks(fb_, b, colours_, target());
-        if (!fresh && (r.w <= 0 || r.h <= 0)) return;  // a change off the viewport
-        pageput(picture_.data(), picturew_, pictureh_, r.x, r.y, r.w, r.h, fresh ? 1 : 0,
-                place_.smooth ? 1 : 0, place_.x, place_.y, place_.w, place_.h,
+        const area r = paintblocks(fb_, b, colours_, target());
+        if (!fresh && r.empty()) return;  // a change off the viewport
+        pageput(picture_.data(), picturew_, pictureh_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0,
+                fresh ? 1 : 0, place_.smooth ? 1 : 0, place_.x, place_.y, place_.w, place_.h,
                 emscripten_get_now() - start);
     }
 
@@ -194,7 +194,7 @@ private:
 
     // Whether the framebuffer differs from the picture shown; if so, where, into b. The
     // copy of what was shown takes the new pixels.
-    bool changed(pixelrect& b) {
+    bool changed(area& b) {
         const auto width = static_cast<size_t>(fb_.width);
         int32_t left = fb_.width;
         int32_t right = -1;
@@ -215,7 +215,7 @@ private:
             right = std::max(right, r);
         }
         if (top < 0) return false;
-        b = pixelrect{left, top, right - left + 1, bottom - top + 1};
+        b = area{left, top, right + 1, bottom + 1};
         return true;
     }
 

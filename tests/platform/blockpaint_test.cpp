@@ -7,7 +7,7 @@
 namespace {
 
 using platform::blockpicture;
-using platform::pixelrect;
+using platform::area;
 
 constexpr uint32_t untouched = 0xDEADBEEFU;
 
@@ -30,25 +30,25 @@ struct fixture {
 int32_t floordiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 TEST(BlockPaint, EachPixelIsItsBlockCutToThePicture) {
-    // The framebuffer's rectangle, the picture's size, where the blocks start and their
-    // size, and the rectangle of the picture painted, worked out by hand.
+    // The framebuffer's area, the picture's size, where the blocks start and their size,
+    // and the area of the picture painted, worked out by hand.
     struct {
         const char* what;
-        pixelrect from;
+        area from;
         int32_t width, height, left, top, fx, fy;
-        pixelrect painted;
+        area painted;
     } cases[] = {
         {"one to one", {0, 0, 7, 5}, 7, 5, 0, 0, 1, 1, {0, 0, 7, 5}},
-        {"3 x 2 blocks centred on black", {0, 0, 7, 5}, 25, 12, 2, 1, 3, 2, {2, 1, 21, 10}},
-        {"a changed rectangle only", {2, 1, 3, 2}, 25, 12, 2, 1, 3, 2, {8, 3, 9, 4}},
+        {"3 x 2 blocks centred on black", {0, 0, 7, 5}, 25, 12, 2, 1, 3, 2, {2, 1, 23, 11}},
+        {"a changed area only", {2, 1, 5, 3}, 25, 12, 2, 1, 3, 2, {8, 3, 17, 7}},
         {"cut on the left and above, in mid-block", {0, 0, 7, 5}, 16, 12, -4, -3, 3, 4,
          {0, 0, 16, 12}},
         {"running past the right and the bottom", {0, 0, 7, 5}, 10, 6, 1, 2, 2, 2,
-         {1, 2, 9, 4}},
+         {1, 2, 10, 6}},
         {"larger than the picture on every side", {0, 0, 7, 5}, 3, 2, -2, -1, 1, 1,
          {0, 0, 3, 2}},
         {"wholly outside", {0, 0, 2, 2}, 10, 10, 20, 0, 1, 1, {}},
-        {"nothing to paint", {3, 3, 0, 1}, 10, 10, 0, 0, 1, 1, {}},
+        {"nothing to paint", {3, 3, 3, 4}, 10, 10, 0, 0, 1, 1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,8 +60,8 @@ TEST(BlockPaint, EachPixelIsItsBlockCutToThePicture) {
             for (int32_t x = 0; x < c.width; ++x) {
                 const int32_t sx = floordiv(x - c.left, c.fx);
                 const int32_t sy = floordiv(y - c.top, c.fy);
-                const bool inside = sx >= c.from.x && sx < c.from.x + c.from.w &&
-                                    sy >= c.from.y && sy < c.from.y + c.from.h;
+                const bool inside =
+                    sx >= c.from.x0 && sx < c.from.x1 && sy >= c.from.y0 && sy < c.from.y1;
                 const uint32_t want =
                     inside ? f.colours[f.pixels[static_cast<size_t>(sy * fixture::w + sx)]] : untouched;
                 ASSERT_EQ(picture[static_cast<size_t>(y * c.width + x)], want)
