@@ -16,8 +16,8 @@
 // (a classic mode fitted, a picture of a size of its own that is not the viewport's) the
 // copy is the framebuffer magnified by the whole factors only, and the page puts the
 // canvas on the placement's rectangle for the browser to filter the rest of the way.
-// After the first picture only the rectangle that changed since the picture last shown
-// is expanded and put: once a second, the seconds field.
+// After the first picture only the areas that the kit's drawing changed (damage.h) are
+// expanded, and their enclosing rectangle put: once a second, the clock's fields.
 //
 // Waiting: with no keystroke waiting, bioskey(1) gives the browser its event loop until
 // the page has an event or the second of the time of day changes, so the clock loop that
@@ -26,9 +26,7 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -97,8 +95,7 @@ public:
             colours_[static_cast<size_t>(i)] =
                 opaque | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
         }
-        shown_.clear();
-        vieww_ = viewh_ = 0;
+        vieww_ = viewh_ = 0;  // the first look lays the picture out and paints it whole
         lookedchanges_ = kitchanges() - 1;  // the first look finds a new picture
         pagegraphics(1, mode.name);
         return 0;
@@ -137,30 +134,29 @@ public:
         pagegraphics(0, nullptr);
         mode_ = nullptr;
         picture_ = std::vector<uint32_t>();
-        shown_ = std::vector<uint8_t>();
         return true;
     }
 
 private:
-    // Shows what changed, or all of it when the viewport changed; nothing while hidden.
+    // Shows what the kit's drawing changed, or all of it for a new picture or viewport;
+    // nothing while hidden (the changes wait).
     void show() {
         if (mode_ == nullptr || pagehidden() != 0) return;
         int32_t w = 0;
         int32_t h = 0;
         pageviewport(&w, &h);
+        const bool fresh = picture_.empty() || w != vieww_ || h != viewh_;
+        if (!fresh && !kitchanged()) return;
         const double start = emscripten_get_now();
-        const uint32_t changes = kitchanges();
-        area b{0, 0, fb_.width, fb_.height};
-        const bool fresh = shown_.empty() || w != vieww_ || h != viewh_;
+        const changes c = kittakechanges();
+        area r;
         if (fresh) {
             layout(w, h);
-        } else if (changes == shownchanges_ || !changed(b)) {
-            shownchanges_ = changes;
-            return;
+            r = paintblocks(fb_, area{0, 0, fb_.width, fb_.height}, colours_, target());
+        } else {
+            for (const area& a : c) r = joined(r, paintblocks(fb_, a, colours_, target()));
+            if (r.empty()) return;  // a change off the viewport
         }
-        shownchanges_ = changes;
-        const area r = paintblocks(fb_, b, colours_, target());
-        if (!fresh && r.empty()) return;  // a change off the viewport
         pageput(picture_.data(), picturew_, pictureh_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0,
                 fresh ? 1 : 0, place_.smooth ? 1 : 0, place_.x, place_.y, place_.w, place_.h,
                 emscripten_get_now() - start);
@@ -179,7 +175,6 @@ private:
             pictureh_ = h;
         }
         picture_.assign(static_cast<size_t>(picturew_) * static_cast<size_t>(pictureh_), black);
-        shown_.assign(fb_.pixels, fb_.pixels + static_cast<size_t>(fb_.width) * static_cast<size_t>(fb_.height));
     }
 
     // Where the framebuffer's blocks go in the picture.
@@ -190,33 +185,6 @@ private:
             p.top = place_.y;
         }
         return p;
-    }
-
-    // Whether the framebuffer differs from the picture shown; if so, where, into b. The
-    // copy of what was shown takes the new pixels.
-    bool changed(area& b) {
-        const auto width = static_cast<size_t>(fb_.width);
-        int32_t left = fb_.width;
-        int32_t right = -1;
-        int32_t top = -1;
-        int32_t bottom = -1;
-        for (int32_t y = 0; y < fb_.height; ++y) {
-            const uint8_t* now = fb_.pixels + static_cast<size_t>(y) * width;
-            uint8_t* was = shown_.data() + static_cast<size_t>(y) * width;
-            if (std::memcmp(now, was, width) == 0) continue;
-            int32_t l = 0;
-            while (now[l] == was[l]) ++l;
-            int32_t r = fb_.width - 1;
-            while (now[r] == was[r]) --r;
-            std::memcpy(was + l, now + l, static_cast<size_t>(r - l) + 1);
-            if (top < 0) top = y;
-            bottom = y;
-            left = std::min(left, l);
-            right = std::max(right, r);
-        }
-        if (top < 0) return false;
-        b = area{left, top, right + 1, bottom + 1};
-        return true;
     }
 
     const scaling how_;
@@ -230,8 +198,6 @@ private:
     int32_t picturew_ = 0;
     int32_t pictureh_ = 0;
     std::vector<uint32_t> picture_;  // what the canvas shows, RGBA
-    std::vector<uint8_t> shown_;     // the framebuffer as last shown
-    uint32_t shownchanges_ = 0;
     uint32_t lookedchanges_ = 0;
 };
 

@@ -18,6 +18,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from clocktimes import candidates  # noqa: E402
+
 BINARY = None  # set from the command line
 
 # Generous: the machine may be busy. Nothing here asserts how long anything took.
@@ -361,19 +364,6 @@ class grabber:
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
-
-
-def candidates(before, after):
-    """The times of day (HH:MM:SS) that a clock read between the wall-clock times
-    `before` and `after` can show, the second before included."""
-    seen = []
-    t = int(before) - 1
-    while t <= int(after) + 1:
-        text = time.strftime("%H:%M:%S", time.localtime(t))
-        if text not in seen:
-            seen.append(text)
-        t += 1
-    return seen
 
 
 def grabsettled(grab, empty, timeout=STARTUP):

@@ -31,6 +31,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from clocktimes import candidates  # noqa: E402
+
 SITE = None
 DESKTOP = None
 LIMIT = 60.0  # seconds for anything to happen on a busy machine; a hang fails, not blocks
@@ -396,6 +399,28 @@ class Card(unittest.TestCase):
                     want = placed(desktop("--time", TIME, *same, *words), fx, fy, x, y,
                                   w * ratio, h * ratio)
                     self.assertpicture(p.browser.screenshot(), want, " ".join(words) + query)
+
+    def test_after_ticks_the_page_is_the_card_at_the_time_shown(self):
+        # After the first picture only what the clock changed is painted; the page must
+        # then be the whole picture of the card at the time it shows, one to one and in
+        # blocks alike.
+        cases = [
+            (("VGA", "VGAHI"), "&size=640x480", (640, 480), ("--size", "640x480"), (1, 1, 0, 0)),
+            (("CGA", "CGAC1"), "&scale=integer", (700, 450), (), (2, 2, 30, 25)),
+        ]
+        with page() as p:
+            for words, query, (w, h), same, (fx, fy, x, y) in cases:
+                with self.subTest(words=words, query=query):
+                    p.load(f"?driver={words[0]}&mode={words[1]}{query}", w, h)
+                    first = len(p.card()["puts"])
+                    p.browser.until(lambda s: len(s["puts"]) >= first + 2, "two ticks")
+                    before = time.time()
+                    shot = p.browser.screenshot()
+                    after = time.time()
+                    wants = [placed(desktop("--time", t, *same, *words), fx, fy, x, y, w, h)
+                             for t in candidates(before, after)]
+                    self.assertTrue(shot[0] in wants, "the page is no card of the times "
+                                    + ", ".join(candidates(before, after)))
 
     def test_a_picture_that_needs_a_filter_goes_on_its_rectangle(self):
         # As the desktop's screen places it: the picture magnified by whole factors on a
