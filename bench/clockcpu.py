@@ -15,11 +15,10 @@ each run as a share of one core, then the min and median over the runs.
 
 import glob
 import os
-import subprocess
 import sys
 import time
 
-from xvfb import card, program, summary, xvfb
+from xvfb import summary, xvfb
 
 
 def ticks(pid):
@@ -41,9 +40,7 @@ def nanoseconds(pid):
 
 def run(build, width, height, seconds):
     with xvfb(width, height) as server:
-        proc = subprocess.Popen([program(build), *card()], env=server.env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+        proc = server.start(build)
         try:
             time.sleep(3)
             t0, n0, w0 = ticks(proc.pid), nanoseconds(proc.pid), time.monotonic()

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from xvfb import card, program, xvfb
+from xvfb import xvfb
 
 
 def main():
@@ -26,9 +26,7 @@ def main():
     for size in sizes:
         width, height = map(int, size.split("x"))
         with xvfb(width, height) as server:
-            proc = subprocess.Popen([program(build), *card()], env=server.env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+            proc = server.start(build)
             try:
                 time.sleep(2)
                 out = subprocess.run([os.path.join(build, "bench", "screenwatch"), "ticks",

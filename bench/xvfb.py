@@ -32,6 +32,12 @@ class xvfb:
         self.env["SDL_VIDEODRIVER"] = "x11"
         time.sleep(0.3)
 
+    def start(self, build):
+        """testcard (program(build), with card()'s words) on this server, silent."""
+        return subprocess.Popen([program(build), *card()], env=self.env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
     def close(self):
         self.proc.terminate()
         self.proc.wait()

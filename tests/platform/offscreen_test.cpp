@@ -223,6 +223,20 @@ TEST(Run, BadOptionsEndWithStatus2AndOneLine) {
         {{"--time", "\x1b[2J\xff"},
          "testcard: bad time $'\\033''[2J'$'\\377' for '--time', expected HH:MM:SS (see "
          "'testcard --help')\n"},
+        // Options that cannot go together, and the display options' own values.
+        {{"--native", "--output", "x.png"},
+         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
+         "'--size WxH' (see 'testcard --help')\n"},
+        {{"--output=-", "VGA", "--native"},
+         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
+         "'--size WxH' (see 'testcard --help')\n"},
+        {{"--native", "--size", "800x600"},
+         "testcard: '--native' and '--size' cannot go together (see 'testcard --help')\n"},
+        {{"--scale", "crisp"},
+         "testcard: bad scale 'crisp' for '--scale', expected fit or integer (see 'testcard "
+         "--help')\n"},
+        {{"--scale"}, "testcard: option '--scale' needs a value (see 'testcard --help')\n"},
+        {{"--native=1"}, "testcard: option '--native' takes no value (see 'testcard --help')\n"},
     };
     for (const auto& c : cases) {
         const auto r = runtestcard(c.args);
@@ -261,33 +275,6 @@ TEST(Run, BadSizesEndWithStatus2AndOneLine) {
         const auto r = runtestcard({"--size", w, "--output", path + "/c.png"});
         EXPECT_EQ(r.status, 0) << w << ": " << r.err;
         testsupport::removetree(path);
-    }
-}
-
-TEST(Run, OptionsThatCannotGoTogether) {
-    struct {
-        std::vector<std::string> args;
-        std::string message;
-    } cases[] = {
-        {{"--native", "--output", "x.png"},
-         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
-         "'--size WxH' (see 'testcard --help')\n"},
-        {{"--output=-", "VGA", "--native"},
-         "testcard: '--native' measures a screen, and '--output' has none: give the size with "
-         "'--size WxH' (see 'testcard --help')\n"},
-        {{"--native", "--size", "800x600"},
-         "testcard: '--native' and '--size' cannot go together (see 'testcard --help')\n"},
-        {{"--scale", "crisp"},
-         "testcard: bad scale 'crisp' for '--scale', expected fit or integer (see 'testcard "
-         "--help')\n"},
-        {{"--scale"}, "testcard: option '--scale' needs a value (see 'testcard --help')\n"},
-        {{"--native=1"}, "testcard: option '--native' takes no value (see 'testcard --help')\n"},
-    };
-    for (const auto& c : cases) {
-        const auto r = runtestcard(c.args);
-        EXPECT_EQ(r.status, 2) << c.args[0];
-        EXPECT_EQ(r.err, c.message);
-        EXPECT_EQ(r.out, "");
     }
 }
 

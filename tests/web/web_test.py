@@ -318,6 +318,11 @@ def placed(picture, fx, fy, x, y, outw, outh):
     return bytes(out)
 
 
+def vgahiat(w, h):
+    """The desktop's VGAHI card at TIME and w x h: what the page shows one to one there."""
+    return placed(desktop("--time", TIME, "--size", f"{w}x{h}", "VGA", "VGAHI"), 1, 1, 0, 0, w, h)
+
+
 class page:
     """The server and the browser of one test."""
 
@@ -485,10 +490,8 @@ class Card(unittest.TestCase):
             for w, h in ((900, 700), (1000, 640), (700, 500), (960, 720)):
                 b.viewport(w, h)
             b.until(lambda s: s["picture"] == [960, 720], "the card at the last size")
-            self.assertpicture(
-                b.screenshot(),
-                placed(desktop("--time", TIME, "--size", "960x720", "VGA", "VGAHI"),
-                       1, 1, 0, 0, 960, 720), "VGA VGAHI after a burst of sizes")
+            self.assertpicture(b.screenshot(), vgahiat(960, 720),
+                               "VGA VGAHI after a burst of sizes")
             b.key("Space", " ", " ", virtual=32)
             self.assertEqual(p.ended()["status"], 0)
 
@@ -572,9 +575,7 @@ class Console(unittest.TestCase):
                             "the mode menu")
             p.browser.key("KeyP", "p", "p", virtual=80)
             p.card()
-            want = placed(desktop("--time", TIME, "--size", "640x480", "VGA", "VGAHI"),
-                          1, 1, 0, 0, 640, 480)
-            Card.assertpicture(self, p.browser.screenshot(), want, "ASK 8 P")
+            Card.assertpicture(self, p.browser.screenshot(), vgahiat(640, 480), "ASK 8 P")
             p.browser.key("Enter", "Enter", "\r", virtual=13)
             state = p.ended()
             self.assertEqual(state["status"], 0)
@@ -648,10 +649,7 @@ class Idle(unittest.TestCase):
             b.call("Target.activateTarget", targetId=b.target)
             b.until(lambda s: s["wakes"] > wakes, "a wake when shown again")
             b.until(lambda s: s["picture"] == [800, 600], "the card at the new size")
-            self.assertpicture(
-                b.screenshot(),
-                placed(desktop("--time", TIME, "--size", "800x600", "VGA", "VGAHI"),
-                       1, 1, 0, 0, 800, 600), "VGA VGAHI at 800 x 600")
+            self.assertpicture(b.screenshot(), vgahiat(800, 600), "VGA VGAHI at 800 x 600")
             b.key("Space", " ", " ", virtual=32)
             self.assertEqual(p.ended()["status"], 0)
 
