@@ -227,17 +227,11 @@ int setattr(int fd, const termios& t) {
     }
 }
 
-// The signals whose handlers change the terminal's settings: held off while the settings
-// change, so that no handler cuts in between a change and the record of it.
-signalsheld terminalhandlersheld() {
-    return signalsheld{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
-}
-
 // Non-canonical mode without echo for one scope, however the scope is left.
 class rawmode {
 public:
     explicit rawmode(int fd) {
-        const signalsheld held = terminalhandlersheld();
+        const signalsheld held = handlersheld();  // no handler between a change and its record
         termios t{};
         if (::tcgetattr(fd, &t) != 0) return;  // not a terminal after all: read as it is
         saved = t;
@@ -255,7 +249,7 @@ public:
     }
     ~rawmode() {
         if (fd_ < 0) return;
-        const signalsheld held = terminalhandlersheld();
+        const signalsheld held = handlersheld();
         setattr(fd_, saved);
         rawfd.store(-1, std::memory_order_release);
     }
@@ -264,26 +258,6 @@ public:
 
 private:
     int fd_ = -1;
-};
-
-// SIGCONT held off for one scope but inside the waits that are given mask(), so that a
-// continue is noticed either before a wait starts or by ending it (EINTR), never in
-// between.
-class continueheld {
-public:
-    continueheld() {
-        sigset_t s;
-        sigemptyset(&s);
-        sigaddset(&s, SIGCONT);
-        ::pthread_sigmask(SIG_BLOCK, &s, &before_);
-    }
-    ~continueheld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    continueheld(const continueheld&) = delete;
-    continueheld& operator=(const continueheld&) = delete;
-    const sigset_t* mask() const { return &before_; }
-
-private:
-    sigset_t before_{};
 };
 
 }  // namespace
@@ -305,7 +279,9 @@ uint16_t terminalkeys::peek() {
 void terminalkeys::fill(bool block) {
     if (ended_) return;
     const rawmode mode(fd_);
-    const continueheld held;
+    // SIGCONT held off but inside the waits, so that a continue is noticed either before
+    // a wait starts or by ending it (EINTR), never in between.
+    const signalsheld held{SIGCONT};
     unsigned continued = continuations();
     // One byte at a time, so that nothing after the keystroke is taken from the terminal.
     while (!decoder_.ready()) {
@@ -318,7 +294,7 @@ void terminalkeys::fill(bool block) {
         const int timeout = decoder_.holding() ? escwait : block ? -1 : 0;
         const timespec wait{timeout / 1000, (timeout % 1000) * 1000000L};
         pollfd p{fd_, POLLIN, 0};
-        const int r = ::ppoll(&p, 1, timeout < 0 ? nullptr : &wait, held.mask());
+        const int r = ::ppoll(&p, 1, timeout < 0 ? nullptr : &wait, held.before());
         if (r < 0 && errno == EINTR) continue;
         if (r == 0) {
             if (!decoder_.holding()) return;  // nothing waiting, and not to wait for

@@ -38,6 +38,16 @@ static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 constexpr int endings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// The signals with handlers of their own: the endings, the stop and the continue.
+sigset_t handled() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : endings) sigaddset(&mask, s);
+    sigaddset(&mask, SIGTSTP);
+    sigaddset(&mask, SIGCONT);
+    return mask;
+}
+
 // A layer's wake (onsignalnoted): the handlers post `noted`, which a handler may do, and
 // a thread of its own waits on it and calls the layer.
 sem_t noted;
@@ -86,13 +96,10 @@ extern "C" void onending(int signo) {
     ::_exit(128 + signo);
 }
 
-// A stop by `signo`, with the handlers' signals held: the release steps, the stop itself,
-// and the retake steps once the process goes on.
-void stopby(int signo) {
-    runrelease();
-    // Stop the way the default action does, so that the shell sees a stop by this very
-    // signal; a process group that no shell could resume ignores it, as it would
-    // without the handler. Execution goes on here once the process is continued.
+// `signo`'s default action, to this very thread, which lets it through for the moment:
+// the process stops or ends as it would without a handler. Where it goes on (after a
+// stop), the handler and the mask are as they were.
+void bydefault(int signo) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -103,9 +110,19 @@ void stopby(int signo) {
     sigaddset(&only, signo);
     sigset_t before;
     ::pthread_sigmask(SIG_UNBLOCK, &only, &before);
-    std::raise(signo);  // to this very thread, which now lets it through
+    std::raise(signo);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::sigaction(signo, &mine, nullptr);
+}
+
+// A stop by `signo`, with the handlers' signals held: the release steps, the stop itself,
+// and the retake steps once the process goes on.
+void stopby(int signo) {
+    runrelease();
+    // Stopped the way the default action does, so that the shell sees a stop by this
+    // very signal; a process group that no shell could resume ignores it, as it would
+    // without the handler.
+    bydefault(signo);
     runretake();
 }
 
@@ -136,15 +153,7 @@ extern "C" void oncontinue(int) {
 // signal would have caused, with its status (a core dump included where it makes one).
 extern "C" void onotherending(int signo) {
     runrestore();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(signo, &dfl, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signo);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signo);
+    bydefault(signo);
     ::_exit(128 + signo);  // not reached: the signal's default action ends the process
 }
 
@@ -200,11 +209,7 @@ void install(int signo, void (*handler)(int), int flags, const sigset_t& mask) {
 void installsignals() {
     // No handler runs inside another: a stop cannot cut into a restore, nor an ending
     // into a retake.
-    sigset_t mask;
-    sigemptyset(&mask);
-    for (int s : endings) sigaddset(&mask, s);
-    sigaddset(&mask, SIGTSTP);
-    sigaddset(&mask, SIGCONT);
+    const sigset_t mask = handled();
     // No SA_RESTART for the endings: a blocking wait in graphics returns, so the layer
     // notices the signal. A stop and a continue need not disturb anyone's wait.
     for (int s : endings) install(s, onending, 0, mask);
@@ -236,29 +241,22 @@ int pendingsignal() { return pending; }
 
 bool stoprequested() { return stoprequest != 0; }
 
+signalsheld handlersheld() { return signalsheld{handled()}; }
+
 bool onsignalnoted(void (*wake)()) {
-    static bool started = false;
-    if (wake != nullptr && !started) {
-        if (::sem_init(&noted, 0, 0) != 0) return false;
-        const signalsheld held;  // the thread starts with this thread's mask
-        pthread_attr_t attr;
-        if (::pthread_attr_init(&attr) != 0) return false;
-        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
-        started = ::pthread_create(&thread, &attr, wakeloop, nullptr) == 0;
-        ::pthread_attr_destroy(&attr);
-        if (!started) return false;
+    if (wake != nullptr && !posting.load(std::memory_order_acquire)) {
+        if (::sem_init(&noted, 0, 0) != 0 || !startwithoutsignals(wakeloop)) return false;
         posting.store(true, std::memory_order_release);
     }
     const std::lock_guard lock(wakelock);
-    wakestep = started ? wake : nullptr;
+    wakestep = posting.load(std::memory_order_acquire) ? wake : nullptr;
     return wakestep != nullptr;
 }
 
 void stopnow() {
     // Held as in the handler, so that neither an ending nor another stop cuts in; a
     // continue that comes meanwhile is taken when they are let through again.
-    const signalsheld held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+    const signalsheld held = handlersheld();
     if (const int signo = stoprequest.exchange(0); signo != 0) stopby(signo);
 }
 

@@ -14,6 +14,8 @@
 // the restore steps too.
 #pragma once
 
+#include "platform/sigmask.h"
+
 namespace platform {
 
 // Installs the handlers. Call once at start-up, before the terminal or screen is touched.
@@ -56,6 +58,11 @@ void stopnow();
 // to the layer's queue). True when `wake` will be called so. nullptr takes it away:
 // once this returns, the old `wake` is not running and is not called again.
 bool onsignalnoted(void (*wake)());
+
+// The signals whose handlers act (the endings, SIGTSTP, SIGCONT) held off for a scope: for
+// steps that none of them may come between, such as a change of the terminal's settings
+// and the record of it that the handlers restore.
+signalsheld handlersheld();
 
 // Runs the restore steps and ends the process with `status` at once, without touching
 // the display: for a display connection that is already gone. Async-signal-safe.

@@ -58,9 +58,8 @@ extern "C" void* watch(void*) {
         uint64_t seen = current.load(std::memory_order_acquire);
         // Read after the number: a stretch that began since then only began later.
         const int64_t since = stretchbegan.load(std::memory_order_acquire);
-        const int64_t sleep = seen == gaveup ? answerlimit
-                                             : clock.look(steadyms(), seen, since,
-                                                          lastresumed.load(std::memory_order_acquire));
+        const int64_t sleep =
+            clock.look(steadyms(), seen, since, lastresumed.load(std::memory_order_acquire));
         if (sleep > 0) {
             sleepfor(sleep);
             continue;
@@ -76,14 +75,7 @@ void startwatchdog() {
     if (tried) return;
     tried = true;
     onsignalstop(nullptr, noteresumed);
-    const signalsheld held;  // the thread starts with this thread's mask
-    pthread_attr_t attr;
-    if (::pthread_attr_init(&attr) == 0) {
-        ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        pthread_t thread;
-        ::pthread_create(&thread, &attr, watch, nullptr);  // none: the run goes on unwatched
-        ::pthread_attr_destroy(&attr);
-    }
+    startwithoutsignals(watch);  // none: the run goes on unwatched
 }
 
 }  // namespace
