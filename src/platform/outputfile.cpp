@@ -204,14 +204,9 @@ bool outputfile::open(const std::string& path, std::string& reason) {
             if (error != ENOENT || onprocfs(dir_)) {
                 return fail(reason, text(error));
             }
-            replaces_ = false;
-            return opennew(reason);
+            return opennew(nullptr, reason);
         }
-        if (S_ISREG(st.st_mode)) {
-            replaces_ = true;
-            old_ = st;
-            return opennew(reason);
-        }
+        if (S_ISREG(st.st_mode)) return opennew(&st, reason);
         if (S_ISDIR(st.st_mode)) {
             return fail(reason, text(EISDIR));
         }
@@ -265,8 +260,7 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
             ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             return fail(reason, text(errno));
         }
-        kind_ = kind::inplace;
-        return true;
+        return writeinplace(reason);
     }
     // Opened without O_NONBLOCK: a FIFO waits for its reader, as a shell redirection
     // does (the ending signals still end the wait).
@@ -276,16 +270,18 @@ bool outputfile::openinplace(struct stat& st, std::string& reason) {
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
         return fail(reason, text(errno));
     }
-    kind_ = kind::inplace;
     if (S_ISREG(st.st_mode)) {
         // The name was given to a regular file since it was looked at: that is replaced.
         ::close(fd_);
         fd_ = -1;
-        kind_ = kind::none;
-        replaces_ = true;
-        old_ = st;
-        return opennew(reason);
+        return opennew(&st, reason);
     }
+    return writeinplace(reason);
+}
+
+// fd_ is the target itself, written where it is; but never a terminal.
+bool outputfile::writeinplace(std::string& reason) {
+    kind_ = kind::inplace;
     if (::isatty(fd_) == 1) {
         return fail(reason, "it is a terminal");
     }
@@ -325,17 +321,15 @@ bool outputfile::openlinked(std::string& reason) {
     if (fd_ < 0) {
         return fail(reason, text(errno));
     }
-    kind_ = kind::inplace;
-    if (::isatty(fd_) == 1) {
-        return fail(reason, "it is a terminal");
-    }
-    return true;
+    return writeinplace(reason);
 }
 
-// A new file in dir_, unnamed where the file system can do that. A new file is made
-// with the permissions the umask (and a default ACL) give; a replacement is private
-// until it gets the old file's mode.
-bool outputfile::opennew(std::string& reason) {
+// A new file in dir_, unnamed where the file system can do that, to replace `old` (or
+// nothing, nullptr). A new file is made with the permissions the umask (and a default
+// ACL) give; a replacement is private until it gets the old file's mode.
+bool outputfile::opennew(const struct stat* old, std::string& reason) {
+    replaces_ = old != nullptr;
+    if (replaces_) old_ = *old;
     const mode_t mode = replaces_ ? 0600 : 0666;
     fd_ = ::openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) {
@@ -404,23 +398,22 @@ bool outputfile::commit(std::string& reason) {
             fd_ = -1;
             break;
         case kind::unnamed:
-        case kind::named: error = place(); break;
-        case kind::placed: break;
+        case kind::named:
+            error = place();
+            if (error == 0) {
+                // Make the new name itself durable.
+                const int dir = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (dir >= 0) {
+                    ::fsync(dir);
+                    ::close(dir);
+                }
+            }
+            break;
     }
     if (error != 0) {
         return fail(reason, text(error));
     }
-    if (kind_ == kind::placed) {
-        // Make the new name itself durable.
-        const int dir = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-    if (kind_ == kind::standardoutput) fd_ = -1;
-    kind_ = kind::none;
-    abandon();
+    abandon();  // what is left: the directory's descriptor
     return true;
 }
 
@@ -441,7 +434,7 @@ int outputfile::place() {
         if (error != 0) return error;
         ::close(fd_);  // after fsync: nothing left to fail
         fd_ = -1;
-        kind_ = kind::placed;
+        kind_ = kind::none;
         return 0;
     }
     const int closed = ::close(fd_);
@@ -450,7 +443,7 @@ int outputfile::place() {
     const signalsheld held;
     if (::renameat(dir_, tempname, dir_, name_.c_str()) != 0) return errno;
     forgettemp();
-    kind_ = kind::placed;
+    kind_ = kind::none;
     return 0;
 }
 

@@ -57,12 +57,14 @@ public:
 
 private:
     // What fd_ writes to: standard output, the target itself, a new file without a name
-    // or with a hidden one; placed once the new file is in place.
-    enum class kind { none, standardoutput, inplace, unnamed, named, placed };
+    // or with a hidden one.
+    enum class kind { none, standardoutput, inplace, unnamed, named };
 
     bool openinplace(struct stat& st, std::string& reason);
     bool openlinked(std::string& reason);
-    bool opennew(std::string& reason);
+    bool writeinplace(std::string& reason);
+    bool opennew(const struct stat* old, std::string& reason);
+    // Puts the new file in place (kind none after it). Returns 0 or an errno.
     int place();
     int placeunnamed();
     void abandon();
