@@ -10,10 +10,6 @@ palette32 opaquepalette(const modeinfo& mode) {
     return p;
 }
 
-void expand(const framebuffer& fb, const palette32& palette, void* pixels, ptrdiff_t pitch) {
-    expand(fb, palette, area{0, 0, fb.width, fb.height}, pixels, pitch);
-}
-
 void expand(const framebuffer& fb, const palette32& palette, const area& part, void* pixels,
             ptrdiff_t pitch) {
     const area a = common(part, area{0, 0, fb.width, fb.height});

@@ -17,12 +17,9 @@ using palette32 = std::array<uint32_t, 256>;
 // `mode`'s palette, opaque; the numbers beyond its colours are opaque black.
 palette32 opaquepalette(const modeinfo& mode);
 
-// Writes every pixel of `fb` through `palette` to `pixels`, row after row, `pitch` bytes
-// apart (at least 4 x fb.width, a multiple of 4); the bytes beyond a row are left alone.
-void expand(const framebuffer& fb, const palette32& palette, void* pixels, ptrdiff_t pitch);
-
-// The same for the pixels of `part` alone (clipped to `fb`): its top-left pixel goes to
-// `pixels`, its rows `pitch` bytes apart.
+// Writes the pixels of `part` of `fb` (clipped to it) through `palette` to `pixels`, its
+// top-left pixel first, its rows `pitch` bytes apart (at least 4 x its width, a multiple
+// of 4); the bytes beyond a row are left alone.
 void expand(const framebuffer& fb, const palette32& palette, const area& part, void* pixels,
             ptrdiff_t pitch);
 

@@ -8,6 +8,14 @@ namespace {
 // n / d rounded to the nearest integer, halves up; n >= 0, d > 0.
 int64_t rounded(int64_t n, int64_t d) { return (2 * n + d) / (2 * d); }
 
+// The largest whole factors that fit `mode` in p's rectangle, and whether a filter must
+// take them the rest of the way.
+void magnify(placement& p, const modeinfo& mode) {
+    p.factorx = std::max<int32_t>(1, p.w / mode.width);
+    p.factory = std::max<int32_t>(1, p.h / mode.height);
+    p.smooth = p.w != p.factorx * mode.width || p.h != p.factory * mode.height;
+}
+
 }  // namespace
 
 placement place(const modeinfo& mode, int32_t outw, int32_t outh) {
@@ -28,9 +36,7 @@ placement place(const modeinfo& mode, int32_t outw, int32_t outh) {
     p.h = static_cast<int32_t>(h);
     p.x = (outw - p.w) / 2;
     p.y = (outh - p.h) / 2;
-    p.factorx = std::max<int32_t>(1, p.w / mode.width);
-    p.factory = std::max<int32_t>(1, p.h / mode.height);
-    p.smooth = p.w != p.factorx * mode.width || p.h != p.factory * mode.height;
+    magnify(p, mode);
     return p;
 }
 
@@ -108,9 +114,7 @@ placement placeon(const modeinfo& mode, const picture& pic, scaling how, int32_t
     p.y = all.y + static_cast<int32_t>(y0);
     p.w = std::max<int32_t>(1, static_cast<int32_t>(x1 - x0));
     p.h = std::max<int32_t>(1, static_cast<int32_t>(y1 - y0));
-    p.factorx = std::max<int32_t>(1, p.w / mode.width);
-    p.factory = std::max<int32_t>(1, p.h / mode.height);
-    p.smooth = p.w != p.factorx * mode.width || p.h != p.factory * mode.height;
+    magnify(p, mode);
     return p;
 }
 

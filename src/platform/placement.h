@@ -28,6 +28,7 @@ struct placement {
     // Whether a filtered pass then takes the magnified picture to w x h. False when the
     // whole factors land exactly on the rectangle: nothing is filtered then.
     bool smooth = false;
+    bool operator==(const placement&) const = default;
 };
 
 // The rectangle keeps (width x xasp) : (height x yasp), rounded to the nearest pixel, and

@@ -155,10 +155,7 @@ void scaler::setup(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
 
 bool scaler::matches(const placement& p, int32_t srcw, int32_t srch, int32_t outw,
                      int32_t outh) const {
-    return p.x == placed_.x && p.y == placed_.y && p.w == placed_.w && p.h == placed_.h &&
-           p.factorx == placed_.factorx && p.factory == placed_.factory &&
-           p.smooth == placed_.smooth && srcw == srcw_ && srch == srch_ && outw == outw_ &&
-           outh == outh_;
+    return p == placed_ && srcw == srcw_ && srch == srch_ && outw == outw_ && outh == outh_;
 }
 
 area scaler::outputof(const area& source) const {

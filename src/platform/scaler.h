@@ -39,7 +39,6 @@ public:
     // repeated `factor` times, then filtered to the length when `smooth`.
     void setup(int32_t source, int32_t offset, int32_t length, int32_t factor, bool smooth);
 
-    int32_t offset() const { return offset_; }
     int32_t length() const { return static_cast<int32_t>(taps_.size()); }
     // What output pixel offset + i reads, 0 <= i < length().
     const tap& at(int32_t i) const { return taps_[static_cast<size_t>(i)]; }

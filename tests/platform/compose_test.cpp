@@ -30,7 +30,7 @@ TEST(Compose, EveryPixelGoesThroughThePaletteAndThePaddingIsLeftAlone) {
     for (size_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000U | static_cast<uint32_t>(i * 0x010101U);
     constexpr uint32_t guard = 0xDEADBEEFU;
     std::vector<uint32_t> out(5 * 2 + 1, guard);  // rows of 5 pixels, and one beyond
-    platform::expand(fb, p, out.data(), 5 * sizeof(uint32_t));
+    platform::expand(fb, p, platform::area{0, 0, 3, 2}, out.data(), 5 * sizeof(uint32_t));
     const std::vector<uint32_t> want = {
         p[0], p[1], p[2],   guard, guard,  //
         p[3], p[255], p[1], guard, guard,  //
