@@ -31,13 +31,14 @@
 #include <vector>
 
 #include "platform/blockpaint.h"
+#include "platform/compose.h"
 #include "platform/keyboard_page.h"
+#include "platform/waitdeadline.h"
 
 namespace platform {
 namespace {
 
-constexpr uint32_t opaque = 0xFF000000U;  // RGBA bytes in memory order: alpha is the top byte
-constexpr uint32_t black = opaque;
+constexpr uint32_t black = 0xFF000000U;  // RGBA bytes in memory order: alpha is the top byte
 
 // The viewport in device pixels, as last settled.
 EM_JS(void, pageviewport, (int32_t* w, int32_t* h), {
@@ -70,7 +71,7 @@ EM_JS(void, pageput,
 int32_t untilnextsecond() {
     timespec t{};
     ::clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<int32_t>((999'999'999 - t.tv_nsec) / 1'000'000 + 1);
+    return static_cast<int32_t>(tonextsecond(t.tv_nsec));
 }
 
 class canvas final : public display {
@@ -89,11 +90,11 @@ public:
         mode_ = &mode;
         fb_ = fb;
         pic_ = kitpicture();
-        colours_.fill(black);
-        for (int16_t i = 0; i < mode.colours && i < 256; ++i) {
-            const uint32_t rgb = mode.palette[i];
-            colours_[static_cast<size_t>(i)] =
-                opaque | (rgb & 0xFFU) << 16 | (rgb & 0xFF00U) | (rgb >> 16 & 0xFFU);
+        // ARGB numbers to RGBA bytes in memory: red and blue change places.
+        const palette32 argb = opaquepalette(mode);
+        for (size_t i = 0; i < colours_.size(); ++i) {
+            const uint32_t c = argb[i];
+            colours_[i] = (c & 0xFF00FF00U) | (c & 0xFFU) << 16 | (c >> 16 & 0xFFU);
         }
         vieww_ = viewh_ = 0;  // the first look lays the picture out and paints it whole
         lookedchanges_ = kitchanges() - 1;  // the first look finds a new picture

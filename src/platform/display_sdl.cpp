@@ -327,9 +327,9 @@ public:
 private:
     void mapcolours() {
         format_ = surface_->format->format;
-        palette_.fill(mapped(surface_->format, 0));
-        for (int16_t i = 0; i < mode_->colours && i < 256; ++i)
-            palette_[static_cast<size_t>(i)] = mapped(surface_->format, mode_->palette[i]);
+        const palette32 colours = opaquepalette(*mode_);  // mapped() takes the RGB alone
+        for (size_t i = 0; i < palette_.size(); ++i)
+            palette_[i] = mapped(surface_->format, colours[i]);
         black_ = mapped(surface_->format, 0);
     }
 
@@ -355,7 +355,6 @@ public:
 
     bool open(SDL_Window* window, const modeinfo& mode) override {
         close();
-        mode_ = &mode;
         palette_ = opaquepalette(mode);
         renderer_ = sdl->CreateRenderer(window, -1, 0);
         if (renderer_ == nullptr) renderer_ = sdl->CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -364,7 +363,6 @@ public:
 
     bool retarget(const modeinfo& mode, const framebuffer& fb) override {
         if (renderer_ == nullptr || !maketexture(fb.width, fb.height)) return false;
-        mode_ = &mode;
         palette_ = opaquepalette(mode);
         return true;
     }
@@ -373,7 +371,6 @@ public:
         droptextures();
         if (renderer_ != nullptr) sdl->DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        mode_ = nullptr;
     }
 
     bool reset() override {
@@ -466,7 +463,6 @@ private:
         return big;
     }
 
-    const modeinfo* mode_ = nullptr;
     palette32 palette_{};
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

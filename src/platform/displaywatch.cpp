@@ -23,16 +23,23 @@ int onxlost(void*) {
     endwithoutdisplay(128 + SIGHUP);  // a hangup is what this is
 }
 
+// The function `name` of the open library `lib`, or nullptr.
+template <typename F>
+F symbolof(void* lib, const char* name) {
+    void* sym = ::dlsym(lib, name);
+    F f = nullptr;
+    static_assert(sizeof f == sizeof sym);
+    std::memcpy(&f, &sym, sizeof f);
+    return f;
+}
+
 // `name` in `library`, when that library is loaded already.
 template <typename F>
 F findsymbol(const char* library, const char* name) {
     void* lib = ::dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
     if (lib == nullptr) return nullptr;
-    void* sym = ::dlsym(lib, name);
+    const F f = symbolof<F>(lib, name);
     ::dlclose(lib);  // whoever loaded it keeps it loaded
-    F f = nullptr;
-    static_assert(sizeof f == sizeof sym);
-    std::memcpy(&f, &sym, sizeof f);
     return f;
 }
 
@@ -70,10 +77,7 @@ void toleratex11() {
     // Never closed: the handler must stay for as long as SDL may call it.
     void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
     if (lib == nullptr) return;
-    void* sym = ::dlsym(lib, "XSetErrorHandler");
-    setxerrorhandler set = nullptr;
-    static_assert(sizeof set == sizeof sym);
-    std::memcpy(&set, &sym, sizeof set);
+    const auto set = symbolof<setxerrorhandler>(lib, "XSetErrorHandler");
     if (set != nullptr) previousx = set(onxerror);
 }
 

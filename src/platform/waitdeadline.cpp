@@ -6,9 +6,6 @@ namespace platform {
 
 namespace {
 
-// Milliseconds from `nanoseconds` into a second to the first millisecond of the next.
-int64_t tonextsecond(int64_t nanoseconds) { return (999'999'999 - nanoseconds) / 1'000'000 + 1; }
-
 int64_t waitlength(int64_t nanoseconds, bool signalswake) {
     const int64_t change = tonextsecond(nanoseconds);
     if (!signalswake) return std::min(change, waitdeadline::longest);
@@ -16,6 +13,8 @@ int64_t waitlength(int64_t nanoseconds, bool signalswake) {
 }
 
 }  // namespace
+
+int64_t tonextsecond(int64_t nanoseconds) { return (999'999'999 - nanoseconds) / 1'000'000 + 1; }
 
 waitdeadline::waitdeadline(int64_t now, int64_t nanoseconds, bool signalswake)
     : at_(now + waitlength(nanoseconds, signalswake)) {}

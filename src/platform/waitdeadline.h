@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// Milliseconds from `nanoseconds` (0 to 999,999,999) into the time of day's second to the
+// first millisecond of the next.
+int64_t tonextsecond(int64_t nanoseconds);
+
 // How one wait for the display's events ended.
 enum class waitend : uint8_t {
     event,    // an event came
