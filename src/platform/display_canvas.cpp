@@ -30,9 +30,9 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/blockpaint.h"
 #include "platform/compose.h"
 #include "platform/keyboard_page.h"
+#include "platform/scaler.h"
 #include "platform/waitdeadline.h"
 
 namespace platform {
@@ -153,9 +153,9 @@ private:
         area r;
         if (fresh) {
             layout(w, h);
-            r = paintblocks(fb_, area{0, 0, fb_.width, fb_.height}, colours_, target());
+            r = paint(area{0, 0, fb_.width, fb_.height});
         } else {
-            for (const area& a : c) r = joined(r, paintblocks(fb_, a, colours_, target()));
+            for (const area& a : c) r = joined(r, paint(a));
             if (r.empty()) return;  // a change off the viewport
         }
         pageput(picture_.data(), picturew_, pictureh_, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0,
@@ -176,29 +176,36 @@ private:
             pictureh_ = h;
         }
         picture_.assign(static_cast<size_t>(picturew_) * static_cast<size_t>(pictureh_), black);
+        // Each framebuffer pixel one whole block: where the browser filters, the picture
+        // is the blocks alone; else the viewport, the blocks where the placement puts them.
+        const int32_t x = place_.smooth ? 0 : place_.x;
+        const int32_t y = place_.smooth ? 0 : place_.y;
+        blocks_.setup(placement{x, y, fb_.width * place_.factorx, fb_.height * place_.factory,
+                                place_.factorx, place_.factory, false},
+                      fb_.width, fb_.height, picturew_, pictureh_);
     }
 
-    // Where the framebuffer's blocks go in the picture.
-    blockpicture target() {
-        blockpicture p{picture_.data(), picturew_, pictureh_, 0, 0, place_.factorx, place_.factory};
-        if (!place_.smooth) {
-            p.left = place_.x;
-            p.top = place_.y;
-        }
-        return p;
+    // Paints the blocks of the framebuffer's `part` into the picture; returns the area of
+    // the picture painted (empty: none).
+    area paint(const area& part) {
+        const area o = blocks_.outputof(part);
+        const auto pitch = static_cast<ptrdiff_t>(picturew_) * static_cast<ptrdiff_t>(sizeof black);
+        blocks_.compose(fb_, colours_, black, o, picture_.data(), pitch);
+        return o;
     }
 
     const scaling how_;
     const modeinfo* mode_ = nullptr;
     picture pic_;
     framebuffer fb_;
-    std::array<uint32_t, 256> colours_{};
+    palette32 colours_{};
     int32_t vieww_ = 0;
     int32_t viewh_ = 0;
     placement place_;
     int32_t picturew_ = 0;
     int32_t pictureh_ = 0;
     std::vector<uint32_t> picture_;  // what the canvas shows, RGBA
+    scaler blocks_;                  // the framebuffer's pixels to the picture's
     uint32_t lookedchanges_ = 0;
 };
 

@@ -82,9 +82,13 @@ void mixtaps(const uint32_t* from, const tap* t, uint32_t* to, size_t n) {
 // How many bands a large composition is shared out in: the processors, up to
 // `mostbands`. Asked once (it reads a file).
 int32_t sharedout() {
+#ifdef __EMSCRIPTEN__
+    return 1;  // the page is built without threads
+#else
     static const auto bands = static_cast<int32_t>(std::clamp(
         std::thread::hardware_concurrency(), 1U, static_cast<unsigned>(scaler::mostbands)));
     return bands;
+#endif
 }
 
 }  // namespace
