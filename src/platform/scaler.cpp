@@ -228,6 +228,15 @@ void scaler::band(work& w, const framebuffer& fb, const palette32& palette, uint
             continue;
         }
         previous = &t;
+        if (t.weight == 0 && !across_.filtered()) {
+            // Whole factors: each output pixel is one framebuffer pixel, written at once.
+            const uint8_t* src =
+                fb.pixels + static_cast<size_t>(t.a) * static_cast<size_t>(fb.width);
+            const tap* at = &across_.at(cx0 - placed_.x);
+            uint32_t* to = line + cx0;
+            for (size_t k = 0; k < width; ++k) to[k] = palette[src[at[k].a]];
+            continue;
+        }
         const uint32_t* upper = row(w, fb, palette, t.a, cx0, cx1);
         if (t.weight == 0) {
             std::memcpy(line + cx0, upper, width * sizeof(uint32_t));
